@@ -1,0 +1,78 @@
+#include "engine/design_engine.h"
+
+#include "common/numeric_text.h"
+
+namespace tessavar {
+
+int16_t I16(R a) {
+  const auto v = RoundHalfEven(a.v());
+  if (!v) throw StepFailure{};
+  return *v;
+}
+
+DesignEngine::DesignEngine(EnginePorts ports) : ports_(ports) {}
+
+void DesignEngine::Touch(const void* field) {
+  touched_.insert(static_cast<std::size_t>(static_cast<const char*>(field) -
+                                           reinterpret_cast<const char*>(&d_)));
+}
+
+bool DesignEngine::WasTouched(const void* field) const {
+  return touched_.count(static_cast<std::size_t>(static_cast<const char*>(field) -
+                                                 reinterpret_cast<const char*>(&d_))) != 0;
+}
+
+void DesignEngine::Set(float& field, R value) {
+  field = F32(value);
+  Touch(&field);
+}
+
+void DesignEngine::Set(int16_t& field, R value) {
+  field = I16(value);
+  Touch(&field);
+}
+
+void DesignEngine::SetText(std::string& field, std::string value) {
+  field = std::move(value);
+  Touch(&field);
+}
+
+std::string DesignEngine::Text(std::string_view control) const {
+  return ports_.fields ? ports_.fields->Text(control) : std::string();
+}
+
+void DesignEngine::SetBoxText(std::string_view control, const std::string& text) {
+  if (ports_.fields) ports_.fields->SetText(control, text);
+}
+
+R DesignEngine::BoxValue(std::string_view control) const {
+  const auto v = ValOf(Text(control));
+  if (!v) throw StepFailure{};
+  return R(*v);
+}
+
+void DesignEngine::Yield() {
+  if (ports_.clock) ports_.clock->Yield();
+}
+
+bool DesignEngine::Report(InputReport report) {
+  const bool stops = report.stops;
+  if (ports_.reports) ports_.reports->Present(report);
+  return stops;
+}
+
+std::string DesignEngine::DumpTouchedFields() const {
+  std::size_t count = 0;
+  const FieldInfo* table = FieldTable(&count);
+  std::string out;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (!touched_.count(table[i].offset)) continue;
+    out += table[i].name;
+    out += '=';
+    out += FieldValueText(d_, table[i]);
+    out += '\n';
+  }
+  return out;
+}
+
+}  // namespace tessavar

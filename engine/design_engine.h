@@ -1,0 +1,98 @@
+// DesignEngine: owns the design record and runs the design routines on it.
+//
+// Routines take no arguments and return nothing, as in the classic program: they read and write the
+// record and reach the boxes, the picture box and the sheet files through the ports. Each statement
+// runs on its own (Step): a failing one is skipped and leaves its target unchanged.
+#pragma once
+
+#include <set>
+#include <string>
+#include <string_view>
+
+#include "engine/checked.h"
+#include "engine/motor_design.h"
+#include "engine/ports.h"
+
+namespace tessavar {
+
+// Names of the temporary sheet files and their channel numbers.
+inline constexpr const char* kSheetFile = "vokt1.tmp";
+inline constexpr const char* kPointFile = "vokt2.tmp";
+inline constexpr int kSheetChannel = 9;
+inline constexpr int kPointChannel = 10;
+
+class DesignEngine {
+ public:
+  enum class RunOutcome { Stopped, HandedOver };
+
+  explicit DesignEngine(EnginePorts ports = {});
+
+  MotorDesign& design() { return d_; }
+  const MotorDesign& design() const { return d_; }
+  EnginePorts& ports() { return ports_; }
+
+  // Input checks, magnetic circuit, working point, defaults, winding and sheet. The caller hides the
+  // input window and shows the performance window when the outcome is HandedOver.
+  RunOutcome RunInputStage();
+  void LaminationH();
+  void EvaluateCircuit();
+  void SolveWorkingPoint();
+
+  void ReadWindingOverrides();
+  void DesignWinding();
+  static float InsulationAllowance(float d);
+
+  void CalcPerformancePoint();
+  void WriteDesignSheet();
+  void ShowDesignSheet();
+  void CalcChosenTorquePoint();
+  void DrawWorkingCharacteristics();
+
+  // Fields assigned so far by a completed statement (offsets into MotorDesign).
+  bool WasTouched(const void* field) const;
+  // "name=value" lines of every touched field, sorted by name (the batch command's dump).
+  std::string DumpTouchedFields() const;
+
+ private:
+  // One statement: runs f, swallowing a StepFailure. Returns whether it completed.
+  template <class F>
+  bool Step(F&& f) {
+    try {
+      f();
+      return true;
+    } catch (const StepFailure&) {
+      return false;
+    }
+  }
+  // Stores a value at the field's width and records the field as touched; throws on failure.
+  void Set(float& field, R value);
+  void Set(int16_t& field, R value);
+  void SetText(std::string& field, std::string value);
+  template <class E>
+  void SetOption(E& field, E value) {
+    field = value;
+    Touch(&field);
+  }
+  void Touch(const void* field);
+
+  // Box texts through the field port.
+  std::string Text(std::string_view control) const;
+  void SetBoxText(std::string_view control, const std::string& text);
+  // ValOf of a box text; throws StepFailure when the number overflows.
+  R BoxValue(std::string_view control) const;
+  void Yield();
+
+  bool Report(InputReport report);  // presents it; returns report.stops
+
+  // Helpers of the input stage and the magnetic circuit.
+  // (input-stage helpers: declared here)
+
+  // Helpers of the winding, performance point, sheet, chosen torque and chart.
+  // (sheet and chart helpers: declared here)
+
+  MotorDesign d_;
+  EnginePorts ports_;
+  std::set<std::size_t> touched_;
+};
+
+}  // namespace tessavar

@@ -1,0 +1,40 @@
+// Simple implementations of the field and report ports: box texts held in a map, reports kept in a
+// list. Used by the batch command and the tests.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/ports.h"
+
+namespace tessavar {
+
+// The initial texts of the design windows' boxes when they load (all others are empty).
+const std::map<std::string, std::string, std::less<>>& InitialBoxTexts();
+
+class MapFieldPort : public FieldPort {
+ public:
+  MapFieldPort();  // starts with the initial texts, Arc, Ferrite, Pear and "DR510-50"
+
+  std::string Text(std::string_view control) const override;
+  void SetText(std::string_view control, const std::string& text) override;
+  MagnetShape magnetShape() const override { return magnetShape_; }
+  MagnetMaterial magnetMaterial() const override { return magnetMaterial_; }
+  SlotShape slotShape() const override { return slotShape_; }
+  std::string GradeText() const override { return grade_; }
+
+  std::map<std::string, std::string, std::less<>> texts;
+  MagnetShape magnetShape_ = MagnetShape::Arc;
+  MagnetMaterial magnetMaterial_ = MagnetMaterial::Ferrite;
+  SlotShape slotShape_ = SlotShape::Pear;
+  std::string grade_ = "DR510-50";
+};
+
+class RecordingReportPort : public ReportPort {
+ public:
+  void Present(const InputReport& report) override { reports.push_back(report); }
+  std::vector<InputReport> reports;
+};
+
+}  // namespace tessavar
