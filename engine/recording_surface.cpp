@@ -1,0 +1,188 @@
+#include "engine/recording_surface.h"
+
+#include <cstdio>
+
+namespace tessavar {
+
+namespace {
+
+std::string Number(double v) {
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%.17g", v);
+  return buf;
+}
+
+std::string ColorText(Rgb c) {
+  return std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b);
+}
+
+SurfaceOp Op(SurfaceOp::Kind kind, double a = 0, double b = 0, double c = 0, double d = 0) {
+  SurfaceOp op;
+  op.kind = kind;
+  op.a = a;
+  op.b = b;
+  op.c = c;
+  op.d = d;
+  return op;
+}
+
+}  // namespace
+
+void RecordingSurface::Record(SurfaceOp op) { ops.push_back(std::move(op)); }
+
+void RecordingSurface::Clear() {
+  lines_.clear();
+  open_ = {};
+  lineOpen_ = false;
+  Record(Op(SurfaceOp::Kind::Clear));
+}
+
+void RecordingSurface::SetForeColor(Rgb c) {
+  fore_ = c;
+  SurfaceOp op = Op(SurfaceOp::Kind::ForeColor);
+  op.color = c;
+  Record(op);
+}
+
+void RecordingSurface::Print(std::string_view text, bool endLine) {
+  if (!lineOpen_) {
+    open_ = {std::string(), fore_};
+    lineOpen_ = true;
+  }
+  open_.text += text;
+  if (endLine) {
+    lines_.push_back(open_);
+    open_ = {};
+    lineOpen_ = false;
+  }
+  SurfaceOp op = Op(SurfaceOp::Kind::Print);
+  op.text = std::string(text);
+  op.endLine = endLine;
+  op.color = fore_;
+  Record(op);
+}
+
+void RecordingSurface::SetScaleTwips() { Record(Op(SurfaceOp::Kind::ScaleTwips)); }
+
+void RecordingSurface::SetScaleWidth(double w) {
+  SurfaceOp op = Op(SurfaceOp::Kind::ScaleWidth);
+  op.a = w;
+  Record(op);
+}
+
+void RecordingSurface::SetScaleHeight(double h) {
+  SurfaceOp op = Op(SurfaceOp::Kind::ScaleHeight);
+  op.a = h;
+  Record(op);
+}
+
+void RecordingSurface::SetScaleTop(double t) {
+  SurfaceOp op = Op(SurfaceOp::Kind::ScaleTop);
+  op.a = t;
+  Record(op);
+}
+
+void RecordingSurface::SetScaleLeft(double l) {
+  SurfaceOp op = Op(SurfaceOp::Kind::ScaleLeft);
+  op.a = l;
+  Record(op);
+}
+
+void RecordingSurface::SetLineWidth(int pixels) {
+  SurfaceOp op = Op(SurfaceOp::Kind::LineWidth);
+  op.a = pixels;
+  Record(op);
+}
+
+void RecordingSurface::Line(double x1, double y1, double x2, double y2) {
+  SurfaceOp op = Op(SurfaceOp::Kind::Line);
+  op.a = x1;
+  op.b = y1;
+  op.c = x2;
+  op.d = y2;
+  op.color = fore_;
+  Record(op);
+}
+
+void RecordingSurface::Dot(double x, double y, Rgb c) {
+  SurfaceOp op = Op(SurfaceOp::Kind::Dot);
+  op.a = x;
+  op.b = y;
+  op.color = c;
+  Record(op);
+}
+
+double RecordingSurface::TextWidth(std::string_view text) const {
+  double columns = 0;
+  for (unsigned char ch : text) {
+    if (ch < 0x80) columns += 1;
+    else if (ch >= 0xC0) columns += 2;  // lead byte of a multi-byte character
+  }
+  return columns * columnWidth;
+}
+
+void RecordingSurface::SetCurrentX(double x) {
+  SurfaceOp op = Op(SurfaceOp::Kind::CurrentX);
+  op.a = x;
+  Record(op);
+}
+
+void RecordingSurface::SetCurrentY(double y) {
+  SurfaceOp op = Op(SurfaceOp::Kind::CurrentY);
+  op.a = y;
+  Record(op);
+}
+
+void RecordingSurface::SetFontSize(double points) {
+  SurfaceOp op = Op(SurfaceOp::Kind::FontSize);
+  op.a = points;
+  Record(op);
+}
+
+std::vector<PrintedLine> RecordingSurface::Lines() const {
+  std::vector<PrintedLine> all = lines_;
+  if (lineOpen_) all.push_back(open_);
+  return all;
+}
+
+std::vector<std::string> RecordingSurface::LineTexts() const {
+  std::vector<std::string> texts;
+  for (const auto& line : Lines()) texts.push_back(line.text);
+  return texts;
+}
+
+std::string RecordingSurface::SummaryText() const {
+  std::string out;
+  Rgb last{};
+  for (const auto& line : Lines()) {
+    if (!(line.color == last)) out += "[color " + ColorText(line.color) + "]\n";
+    last = line.color;
+    out += line.text;
+    out += '\n';
+  }
+  return out;
+}
+
+std::string RecordingSurface::Describe(const SurfaceOp& op) {
+  using K = SurfaceOp::Kind;
+  switch (op.kind) {
+    case K::Clear: return "clear";
+    case K::ForeColor: return "color " + ColorText(op.color);
+    case K::Print: return "print " + op.text + (op.endLine ? "|" : "");
+    case K::ScaleTwips: return "scale twips";
+    case K::ScaleWidth: return "scale width " + Number(op.a);
+    case K::ScaleHeight: return "scale height " + Number(op.a);
+    case K::ScaleTop: return "scale top " + Number(op.a);
+    case K::ScaleLeft: return "scale left " + Number(op.a);
+    case K::LineWidth: return "line width " + Number(op.a);
+    case K::Line:
+      return "line " + Number(op.a) + " " + Number(op.b) + " " + Number(op.c) + " " + Number(op.d);
+    case K::Dot: return "dot " + Number(op.a) + " " + Number(op.b) + " " + ColorText(op.color);
+    case K::CurrentX: return "x " + Number(op.a);
+    case K::CurrentY: return "y " + Number(op.a);
+    case K::FontSize: return "font size " + Number(op.a);
+  }
+  return "?";
+}
+
+}  // namespace tessavar

@@ -1,0 +1,76 @@
+// RecordingSurface: an OutputSurface that draws nothing and remembers everything.
+//
+// It keeps every operation in the order the engine made it (for the chart tests) and the text lines
+// printed since the last Clear with their colours (the picture box as the user would read it; the
+// batch command's --summary and --chart come from here).
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/ports.h"
+
+namespace tessavar {
+
+struct SurfaceOp {
+  enum class Kind : uint8_t {
+    Clear, ForeColor, Print, ScaleTwips, ScaleWidth, ScaleHeight, ScaleTop, ScaleLeft,
+    LineWidth, Line, Dot, CurrentX, CurrentY, FontSize,
+  };
+  Kind kind = Kind::Clear;
+  std::string text;     // Print
+  bool endLine = false; // Print
+  double a = 0, b = 0, c = 0, d = 0;  // scale value, width, point(s), position, font size
+  Rgb color;            // ForeColor, Dot, and the pen colour of a Line or Print
+};
+
+// One printed line: the pieces printed up to the line end, in the colour of its first piece.
+struct PrintedLine {
+  std::string text;
+  Rgb color;
+  friend bool operator==(const PrintedLine&, const PrintedLine&) = default;
+};
+
+class RecordingSurface : public OutputSurface {
+ public:
+  void Clear() override;
+  Rgb ForeColor() const override { return fore_; }
+  void SetForeColor(Rgb c) override;
+  void Print(std::string_view text, bool endLine) override;
+  void SetScaleTwips() override;
+  void SetScaleWidth(double w) override;
+  void SetScaleHeight(double h) override;
+  void SetScaleTop(double t) override;
+  void SetScaleLeft(double l) override;
+  void SetLineWidth(int pixels) override;
+  void Line(double x1, double y1, double x2, double y2) override;
+  void Dot(double x, double y, Rgb c) override;
+  double TextWidth(std::string_view text) const override;
+  void SetCurrentX(double x) override;
+  void SetCurrentY(double y) override;
+  void SetFontSize(double points) override;
+
+  // Lines since the last Clear; a started line without its end is included as the last one.
+  std::vector<PrintedLine> Lines() const;
+  std::vector<std::string> LineTexts() const;
+  // The lines one per LF-ended line, with "[color R,G,B]" before each line whose colour differs
+  // from the line before (black before the first).
+  std::string SummaryText() const;
+  // One line per operation, e.g. "line 0 0 0 -3", "print  35|", "dot 50 100 0,0,0".
+  static std::string Describe(const SurfaceOp& op);
+
+  std::vector<SurfaceOp> ops;
+  // Width of one column of text in user units: ASCII counts one column, other characters two.
+  double columnWidth = 1.0;
+
+ private:
+  void Record(SurfaceOp op);
+
+  Rgb fore_;
+  std::vector<PrintedLine> lines_;
+  PrintedLine open_;
+  bool lineOpen_ = false;
+};
+
+}  // namespace tessavar
