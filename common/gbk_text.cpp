@@ -1,0 +1,208 @@
+#include "common/gbk_text.h"
+
+#include <fcntl.h>
+#include <iconv.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+namespace tessavar {
+namespace {
+
+// glibc's CP936 table: GBK with "€" as the single byte 0x80.
+constexpr const char* kGbk = "CP936";
+constexpr const char* kReplacement = "\xEF\xBF\xBD";  // U+FFFD
+
+class Converter {
+ public:
+  Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
+  ~Converter() {
+    if (ok()) iconv_close(cd_);
+  }
+  Converter(const Converter&) = delete;
+  Converter& operator=(const Converter&) = delete;
+  bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+
+  // Converts as much as it can; returns the number of input bytes consumed and leaves errno
+  // as iconv set it (0 when everything went through).
+  size_t Run(std::string_view in, std::string& out) {
+    iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+    char* inPtr = const_cast<char*>(in.data());
+    size_t inLeft = in.size();
+    errno = 0;
+    while (inLeft > 0) {
+      char buffer[4096];
+      char* outPtr = buffer;
+      size_t outLeft = sizeof buffer;
+      const size_t result = iconv(cd_, &inPtr, &inLeft, &outPtr, &outLeft);
+      out.append(buffer, static_cast<size_t>(outPtr - buffer));
+      if (result != static_cast<size_t>(-1)) {
+        errno = 0;
+        continue;
+      }
+      if (errno != E2BIG) break;
+    }
+    if (inLeft == 0) errno = 0;
+    return in.size() - inLeft;
+  }
+
+ private:
+  iconv_t cd_;
+};
+
+// Length of the well-formed UTF-8 sequence at the start of s, 0 when it is not one.
+size_t Utf8SequenceLength(std::string_view s) {
+  if (s.empty()) return 0;
+  const auto b = [&](size_t i) { return static_cast<uint8_t>(s[i]); };
+  const uint8_t lead = b(0);
+  size_t length = 0;
+  uint32_t minimum = 0;
+  uint32_t cp = 0;
+  if (lead < 0x80) return 1;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2, minimum = 0x80, cp = lead & 0x1F;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3, minimum = 0x800, cp = lead & 0x0F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4, minimum = 0x10000, cp = lead & 0x07;
+  } else {
+    return 0;
+  }
+  if (s.size() < length) return 0;
+  for (size_t i = 1; i < length; ++i) {
+    if ((b(i) & 0xC0) != 0x80) return 0;
+    cp = (cp << 6) | (b(i) & 0x3F);
+  }
+  if (cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+  return length;
+}
+
+// Bytes to skip over a GBK sequence that does not decode: a lead byte takes its trail byte with it
+// unless that byte is ASCII, which stays to be read on its own.
+size_t BadGbkLength(std::string_view s) {
+  const auto lead = static_cast<uint8_t>(s[0]);
+  if (lead >= 0x81 && lead <= 0xFE && s.size() >= 2) {
+    const auto trail = static_cast<uint8_t>(s[1]);
+    if (trail >= 0x40 && trail <= 0xFE && trail != 0x7F) return 2;
+  }
+  return 1;
+}
+
+bool WriteAll(int fd, const std::string& bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+GbkEncoding Utf8ToGbk(std::string_view utf8) {
+  GbkEncoding result;
+  Converter converter(kGbk, "UTF-8");
+  std::string_view rest = utf8;
+  while (!rest.empty()) {
+    const size_t used = converter.ok() ? converter.Run(rest, result.bytes) : 0;
+    rest.remove_prefix(used);
+    if (rest.empty()) break;
+    // Stopped at a character GBK cannot hold, or at bytes that are not UTF-8.
+    const size_t length = Utf8SequenceLength(rest);
+    const size_t skip = length == 0 ? 1 : length;
+    if (result.firstUnencodable.empty()) {
+      result.firstUnencodable = length == 0 ? std::string(kReplacement) : std::string(rest.substr(0, length));
+    }
+    result.bytes += '?';
+    rest.remove_prefix(skip);
+  }
+  return result;
+}
+
+std::string GbkToUtf8(std::string_view gbk) {
+  std::string out;
+  Converter converter("UTF-8", kGbk);
+  std::string_view rest = gbk;
+  while (!rest.empty()) {
+    const size_t used = converter.ok() ? converter.Run(rest, out) : 0;
+    rest.remove_prefix(used);
+    if (rest.empty()) break;
+    out += kReplacement;
+    rest.remove_prefix(BadGbkLength(rest));
+  }
+  return out;
+}
+
+std::optional<std::string> ReadGbkFile(const std::string& path) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return std::nullopt;
+  std::string bytes;
+  char buffer[65536];
+  size_t n = 0;
+  while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.append(buffer, n);
+  const bool failed = std::ferror(file) != 0;
+  std::fclose(file);
+  if (failed) return std::nullopt;
+  return GbkToUtf8(bytes);
+}
+
+bool WriteGbkFileAtomic(const std::string& path, std::string_view utf8) {
+  const std::string bytes = Utf8ToGbk(utf8).bytes;
+  // A fresh name beside the target; created with the usual permissions (0666 less the umask).
+  static unsigned counter = 0;
+  std::string temp;
+  int fd = -1;
+  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    temp = path + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != EEXIST) return false;
+  }
+  if (fd < 0) return false;
+
+  bool ok = WriteAll(fd, bytes) && ::fsync(fd) == 0;
+  if (::close(fd) != 0) ok = false;
+  if (ok && ::rename(temp.c_str(), path.c_str()) != 0) ok = false;
+  if (!ok) ::unlink(temp.c_str());
+  return ok;
+}
+
+TextChannels::~TextChannels() { CloseAll(); }
+
+bool TextChannels::Open(int n, const std::string& path, bool append) {
+  Close(n);
+  std::FILE* file = std::fopen(path.c_str(), append ? "ab" : "wb");
+  if (file == nullptr) return false;
+  files_[n] = file;
+  return true;
+}
+
+bool TextChannels::IsOpen(int n) const { return files_.count(n) != 0; }
+
+bool TextChannels::Write(int n, std::string_view utf8) {
+  const auto it = files_.find(n);
+  if (it == files_.end()) return false;
+  const std::string bytes = Utf8ToGbk(utf8).bytes;
+  if (bytes.empty()) return true;
+  return std::fwrite(bytes.data(), 1, bytes.size(), it->second) == bytes.size();
+}
+
+void TextChannels::Close(int n) {
+  const auto it = files_.find(n);
+  if (it == files_.end()) return;
+  std::fclose(it->second);
+  files_.erase(it);
+}
+
+void TextChannels::CloseAll() {
+  for (auto& [n, file] : files_) std::fclose(file);
+  files_.clear();
+}
+
+}  // namespace tessavar
