@@ -86,6 +86,20 @@ class DesignEngine {
 
   // Helpers of the input stage and the magnetic circuit.
   // (input-stage helpers: declared here)
+  // Reads a box into a real field that must be above 0 and not above max; reports when it is not.
+  bool PassesCheck(const char* control, float& field, const char* message, int16_t tab, float max);
+  bool PassesInputChecks();  // Step 0 and the 29 check rows; false after a stopping report
+  bool PassesPoleCheck();
+  bool PassesEfficiencyCheck();
+  bool PassesGradeCheck();
+  bool PassesSegmentCheck();
+  bool PassesSlotChecks();
+  void ComputeMagnetDiameters();
+  void ComputeLengthAndPoleArea();
+  void ComputeArmatureGeometry();
+  void ComputeToothWidth();
+  void ComputeCarterAndMagnetPath();
+  void FillPerformanceDefaults();
 
   // Helpers of the winding, performance point, sheet, chosen torque and chart.
   // (sheet and chart helpers: declared here)
