@@ -103,6 +103,30 @@ class DesignEngine {
 
   // Helpers of the winding, performance point, sheet, chosen torque and chart.
   // (sheet and chart helpers: declared here)
+  static double HotResistanceFactor(float aj);  // Rhot over R20, by the thermal load AJ
+  void CalcDesignConstants();                   // the one-time part of a performance point
+  void CalcPointQuantities();
+  R SpeedAt(float current) const;
+  OutputSurface& Surface();  // the picture box, or a do-nothing one
+  void PictureLine(const std::string& text);
+  void ChannelLine(int channel, const std::string& text);  // text and CR LF
+  MagnetShape ShownMagnetShape() const;  // the option states as the input window shows them
+  MagnetMaterial ShownMagnetMaterial() const;
+  SlotShape ShownSlotShape() const;
+  void CalcCommutation();
+  void PrintDesignSummary();
+  void WriteSheetHead();
+  std::string MagnetPieces() const;
+  void WriteSlotSection();
+  void WriteSheetResults();
+  void ReportUnreadable(const std::string& file);
+  std::string ChosenTorquePrompt() const;
+  struct ChartSweep;
+  void SweepTorque(ChartSweep& sweep);
+  void DrawTorqueAxisLabels();
+  void DrawGridAndValueLabels(const ChartSweep& sweep);
+  void DrawValueAxes();
+  void DrawCurves(const ChartSweep& sweep);
 
   MotorDesign d_;
   EnginePorts ports_;

@@ -1,0 +1,289 @@
+// The design calculation sheet: commutation check, rated point, the summary in the performance
+// window's picture box and the sheet text on the sheet channel ("vokt1.tmp"); showing it in the main
+// window joins the sheet and the chosen-torque blocks ("vokt2.tmp").
+#include "common/numeric_text.h"
+#include "engine/design_engine.h"
+
+namespace tessavar {
+
+namespace {
+
+constexpr Rgb kBlack{0, 0, 0};
+constexpr Rgb kLightBlue{0, 0, 255};
+
+// A surface that draws nothing, for an engine run without a performance window.
+class NullSurface : public OutputSurface {
+ public:
+  void Clear() override {}
+  Rgb ForeColor() const override { return fore_; }
+  void SetForeColor(Rgb c) override { fore_ = c; }
+  void Print(std::string_view, bool) override {}
+  void SetScaleTwips() override {}
+  void SetScaleWidth(double) override {}
+  void SetScaleHeight(double) override {}
+  void SetScaleTop(double) override {}
+  void SetScaleLeft(double) override {}
+  void SetLineWidth(int) override {}
+  void Line(double, double, double, double) override {}
+  void Dot(double, double, Rgb) override {}
+  double TextWidth(std::string_view) const override { return 0; }
+  void SetCurrentX(double) override {}
+  void SetCurrentY(double) override {}
+  void SetFontSize(double) override {}
+
+ private:
+  Rgb fore_;
+};
+
+std::string Repeat(std::string_view piece, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += piece;
+  return out;
+}
+
+std::string Banner(std::string_view title) {
+  return Repeat("＊", 10) + std::string(title) + Repeat("＊", 10);
+}
+
+std::string B(int n) { return Blanks(n); }
+
+}  // namespace
+
+OutputSurface& DesignEngine::Surface() {
+  static NullSurface none;
+  return ports_.surface ? *ports_.surface : none;
+}
+
+void DesignEngine::PictureLine(const std::string& text) { Surface().Print(text, true); }
+
+void DesignEngine::ChannelLine(int channel, const std::string& text) {
+  if (ports_.sheetFiles) ports_.sheetFiles->Write(channel, text + "\r\n");
+}
+
+MagnetShape DesignEngine::ShownMagnetShape() const {
+  return ports_.fields ? ports_.fields->magnetShape() : d_.magnetShape;
+}
+
+MagnetMaterial DesignEngine::ShownMagnetMaterial() const {
+  return ports_.fields ? ports_.fields->magnetMaterial() : d_.magnetMaterial;
+}
+
+SlotShape DesignEngine::ShownSlotShape() const {
+  return ports_.fields ? ports_.fields->slotShape() : d_.slotShape;
+}
+
+void DesignEngine::WriteDesignSheet() {
+  CalcCommutation();
+  Step([&] { Set(d_.T2, R(0)); });
+  CalcPerformancePoint();
+  PrintDesignSummary();
+  if (ports_.sheetFiles) {
+    ports_.sheetFiles->CloseAll();
+    ports_.sheetFiles->OpenForWrite(kSheetChannel, kSheetFile);
+    ports_.sheetFiles->OpenForWrite(kPointChannel, kPointFile);
+  }
+  WriteSheetHead();
+  WriteSlotSection();
+  WriteSheetResults();
+}
+
+void DesignEngine::CalcCommutation() {
+  auto& d = d_;
+  Step([&] { Set(d.tK, R(kPi) * d.Dk / d.K); });
+  Step([&] { Set(d.va, R(kPi) * d.D2 * d.Nn / 60 / 100); });
+  // Leakage permeances of the commutating coil: tooth tip, end winding, slot.
+  double lambdaT = 0, lambdaE = 0, lambdaS = 0, er = 0, bq = 0;
+  Step([&] { lambdaT = (R(0.92) * Ln(R(kPi) * d.t2 / d.W20) / Ln(R(10))).v(); });
+  Step([&] { lambdaE = (R(0.375) * d.lav / d.L2).v(); });
+  if (ShownSlotShape() == SlotShape::Circular) {
+    lambdaS = 0.623;
+  } else {
+    Step([&] {
+      lambdaS = (R(d.d20) / d.W20 + R(d.d21) / d.W21 + R(2) * d.d24 / 3 / (R(d.W21) + d.D2i)).v();
+    });
+  }
+  // Reactance EMF at rated current (Aload of the winding design).
+  Step([&] {
+    er = (R(d.Ns) * d.va * d.Aload * d.L2 * (R(lambdaT) + lambdaE + lambdaS) * 1e-6).v();
+  });
+  // Armature-reaction flux density in the commutation zone: air gap and magnet in series.
+  Step([&] {
+    const R mu0 = R(0.4) * kPi * 1e-6;
+    const R gap = R(2) * d.g / d.tau / (R(1) - d.ag) / mu0;
+    const R magnet =
+        R(kPi) / 4 * (R(d.Dmo) + d.Dmi) * (R(1) - d.ag) / ((R(d.Dmo) - d.Dmi) * d.ur * 0.4 * kPi * 1e-6);
+    bq = (R(d.Aload) / (gap + magnet)).v();
+  });
+  Step([&] { Set(d.eCom, R(er) + R(d.Ns) * d.va * d.L2 * bq); });
+  Step([&] {
+    Set(d.bkr, R(d.D2) / d.Dk * d.Bb +
+                   (R(d.K) / d.Z + R(d.K) / d.p - R(d.coilSpan) / 2 - R(2) / d.p) * d.D2 / d.Dk * d.tK);
+  });
+  Step([&] { Set(d.bkrRatio, R(d.bkr) / d.tau / (R(1) - d.ag)); });
+}
+
+void DesignEngine::PrintDesignSummary() {
+  const auto& d = d_;
+  OutputSurface& s = Surface();
+  s.Clear();
+  s.SetForeColor(kBlack);
+  PictureLine("");
+  PictureLine(B(12) + "磁钢工作点：每极磁通量为" + B(1) + Fmt(d.phiM, "0.00") + B(1) + "Wb");
+  PictureLine("");
+  PictureLine(B(12) + "导线直径" + B(1) + Fmt(d.Dm, "0.00") + B(1) + "mm" + B(4) + "绕组每线圈匝数" + B(1) + Fmt(d.Ws, "00") + B(1) + "匝" + B(4) + "槽满率" + Fmt(d.slotFill, "0.00") + B(1) + "％");
+  PictureLine("");
+  s.SetForeColor(kLightBlue);
+  PictureLine(B(12) + Repeat("＊", 31));
+  s.SetForeColor(kBlack);
+  PictureLine("");
+  PictureLine(B(12) + "空载性能：");
+  PictureLine(B(16) + "空载电流" + B(1) + Fmt(d.I0, "0.00000") + B(1) + "A" + B(3) + B(4) + "空载转速" + B(1) + Fmt(d.n0, "0.0") + B(1) + "r/min");
+  PictureLine("");
+  PictureLine(B(12) + "起动性能：");
+  PictureLine(B(15) + "起动电流" + B(1) + Fmt(d.Ist, "0.00000") + B(1) + "A" + B(3) + "起动电流倍数" + B(1) + Fmt(d.IstRatio, "0.00000") + B(1) + "倍");
+  PictureLine(B(15) + "起动转矩" + B(1) + Fmt(d.Tst, "0.00000") + B(1) + "g.cm" + B(3) + "起动转矩倍数" + B(1) + Fmt(d.TstRatio, "0.00000") + B(1) + "倍");
+  PictureLine("");
+  PictureLine(B(12) + "额定性能：");
+  PictureLine(B(16) + "转矩" + B(1) + Fmt(d.T2, "0.00000") + B(1) + "g.cm" + B(3) + "电流" + B(1) + Fmt(d.I, "0.00000") + B(1) + "A" + B(3) + "转速" + B(1) + Fmt(d.n, "0.0") + B(1) + "r/min");
+  PictureLine(B(16) + "输出功率" + B(1) + Fmt(d.P2, "0.00000") + B(1) + "W" + B(3) + "输入功率" + B(1) + Fmt(d.P1, "0.00000") + B(1) + "W" + B(3) + "效率" + B(1) + Fmt(100.0 * d.eta, "0.000") + B(1) + "％");
+  PictureLine("");
+  PictureLine("");
+}
+
+void DesignEngine::WriteSheetHead() {
+  const auto& d = d_;
+  const std::string today = ports_.clock ? ports_.clock->Today() : std::string();
+  auto line = [&](const std::string& text) { ChannelLine(kSheetChannel, text); };
+  line("");
+  line(B(13) + "TessavarCAD系统" + B(4) + today);
+  line("");
+  line(Banner("额定数据"));
+  line("");
+  line(B(5) + "电机型号" + B(1) + d.motorType + B(5) + "额定电压(V)" + Num(d.Un) + B(5) + "额定电流(A)" + Num(d.In));
+  line(B(5) + "额定转速(r/min)" + Num(d.Nn) + B(5) + "额定功率(W)" + Num(d.P2n) + B(5) + "电机极数p" + Num(d.p));
+  line("");
+  line(Banner("重要系数"));
+  line("");
+  line(B(5) + "磁钢漏磁系数" + Num(d.sigma) + B(5) + "永磁体相对导磁率ur" + Num(d.ur) + B(5) + "极弧系数ag" + Num(d.ag));
+  line(B(5) + "永磁体剩磁" + Num(d.Br) + B(5) + "永磁体回复直线斜率" + Num(d.um));
+  line("");
+  line(Banner("定子"));
+  line("");
+  line(B(5) + "机壳外径D1(cm)" + Num(d.D1) + B(5) + "机壳厚度Hj1(cm)" + Num(d.Hj1) + B(5) + "机壳长度Lk(cm)" + Num(d.Lk));
+  line(B(5) + "单边气隙尺寸g(cm)" + Num(d.g) + B(5) + "磁钢轴向长度l1(cm)" + Num(d.L1));
+  line(MagnetPieces());
+  line("");
+  line(Banner("电枢"));
+  line("");
+  line(B(5) + "电枢外径D2(cm)" + Num(d.D2) + B(5) + "电枢冲片内径(cm)" + Num(d.D2i) + B(5) + "槽数Z" + Num(d.Z));
+  line(B(5) + "电枢铁心长度l2(cm)" + Num(d.L2) + B(5) + "电枢冲片材料" + d.material);
+  line(B(5) + "铁心叠压系数Kfe" + Num(d.Kfe) + B(5) + "冲片齿宽bt2" + Num(d.bt2));
+  line("");
+  line(Banner("换向器与电刷"));
+  line("");
+  line(B(5) + "换向器外径Dk" + Num(d.Dk) + B(5) + "换向器片宽bk" + Num(d.bk) + B(5) + "换向器片数K" + Num(d.K));
+  line(B(5) + "电刷宽度Bb" + Num(d.Bb) + B(5) + "电刷长度Lb" + Num(d.Lb));
+}
+
+std::string DesignEngine::MagnetPieces() const {
+  std::string text = ShownMagnetShape() == MagnetShape::Arc
+                         ? B(5) + "磁钢形状：瓦形磁钢" + B(5) + "弧度角" + Num(d_.arcAngle)
+                         : B(5) + "磁钢形状：环形磁钢";
+  switch (ShownMagnetMaterial()) {
+    case MagnetMaterial::Ferrite: return text + B(5) + "磁钢材料：铁氧体磁钢";
+    case MagnetMaterial::AlNiCo: return text + B(5) + "磁钢材料：铝镍钴磁钢";
+    default: return text + B(5) + "磁钢材料：稀土钴磁钢";
+  }
+}
+
+void DesignEngine::WriteSlotSection() {
+  const auto& d = d_;
+  auto line = [&](const std::string& text) { ChannelLine(kSheetChannel, text); };
+  switch (ShownSlotShape()) {
+    case SlotShape::Pear:
+      line("");
+      line(Banner("转子梨形槽"));
+      line("");
+      line(B(5) + "W20=" + Num(d.W20) + B(5) + "W21=" + Num(d.W21) + B(5) + "r23=" + Num(d.r23));
+      line(B(5) + "d20=" + Num(d.d20) + B(5) + "d24=" + Num(d.d24));
+      break;
+    case SlotShape::FlatBottom:
+      line("");
+      line(Banner("转子平底槽"));
+      line("");
+      line(B(5) + "W20=" + Num(d.W20) + B(5) + "W21=" + Num(d.W21) + B(5) + "W23=" + Num(d.W23));
+      line(B(5) + "d20=" + Num(d.d20) + B(5) + "d21=" + Num(d.d21) + B(5) + "d24=" + Num(d.d24));
+      break;
+    case SlotShape::Circular:
+      line("");
+      line(Banner("转子圆形槽"));
+      line("");
+      line(B(5) + "W20=" + Num(d.W20) + B(5) + "d20=" + Num(d.d20) + B(5) + "r21=" + Num(d.r21));
+      break;
+    case SlotShape::None:
+      break;
+  }
+}
+
+void DesignEngine::WriteSheetResults() {
+  const auto& d = d_;
+  auto line = [&](const std::string& text) { ChannelLine(kSheetChannel, text); };
+  line("");
+  line(Banner("设计结果"));
+  line("");
+  line(B(9) + "磁钢工作点：每极磁通量为" + B(1) + Fmt(d.phiM, "0.00") + B(1) + "Wb");
+  line("");
+  line(B(5) + "导线直径" + B(1) + Fmt(d.Dm, "0.00") + B(1) + "mm" + B(5) + "每线圈匝数" + B(1) + Fmt(d.Ws, "00") + B(1) + "匝" + B(5) + "槽满率" + Fmt(d.slotFill, "0.00") + B(1) + "％");
+  line(B(5) + "绕组工作时估算电阻" + Num(d.Rhot) + B(5) + "绕组重量" + B(1) + Fmt(1000.0 * d.Gcu, "0.00") + B(1) + "(g)");
+  line("");
+  line(Banner("性能总表"));
+  line("");
+  line(B(5) + "换向性能：");
+  line(B(10) + "换向元件合成电势(一般应小于1.5V)" + B(1) + Fmt(d.eCom, "0.00") + B(1) + "V" + B(4) + "换向区宽度" + Fmt(d.bkr, "0.00") + B(1) + "cm");
+  line(B(10) + "换向检查(一般应小于0.8)：" + B(1) + Fmt(d.bkrRatio, "0.00") + B(1) + "（要减小此值可增大换向器外径）");
+  line("");
+  line(B(5) + "空载性能：");
+  line(B(10) + "空载电流" + B(1) + Fmt(d.I0, "0.00000") + B(1) + "A" + B(3) + B(10) + "空载转速" + B(1) + Fmt(d.n0, "0.0") + B(1) + "r/min");
+  line("");
+  line(B(5) + "起动性能：");
+  line(B(10) + "起动电流" + B(1) + Fmt(d.Ist, "0.00000") + B(1) + "A" + B(3) + B(10) + "起动电流倍数" + B(1) + Fmt(d.IstRatio, "0.00000") + B(1) + "倍");
+  line(B(10) + "起动转矩" + B(1) + Fmt(d.Tst, "0.00000") + B(1) + "g.cm" + B(3) + B(10) + "起动转矩倍数" + B(1) + Fmt(d.TstRatio, "0.00000") + B(1) + "倍");
+  line("");
+  line(B(5) + "额定性能：");
+  line(B(10) + "转矩" + B(1) + Fmt(d.T2, "0.00000") + B(1) + "g.cm" + B(3) + B(10) + "电流" + B(1) + Fmt(d.I, "0.00000") + B(1) + "A" + B(3) + B(10) + "转速" + B(1) + Fmt(d.n, "0.0") + B(1) + "r/min");
+  line(B(10) + "输出功率" + B(1) + Fmt(d.P2, "0.00000") + B(1) + "W" + B(3) + B(10) + "输入功率" + B(1) + Fmt(d.P1, "0.00000") + B(1) + "W" + B(3) + B(10) + "效率" + B(1) + Fmt(100.0 * d.eta, "0.000") + B(1) + "％");
+  line(B(10) + "电流密度" + Fmt(d.J, "0.00") + "A/mm^2" + B(10) + "线负荷" + Fmt(d.Aload, "0.00") + "A/cm" + B(10) + "热负荷" + Fmt(d.AJ, "0.00") + "A/cm＊A/mm^2");
+  line("");
+}
+
+void DesignEngine::ShowDesignSheet() {
+  SheetViewPort* view = ports_.sheetView;
+  SheetFilePort* files = ports_.sheetFiles;
+  if (view) view->SetSheetText("");
+  if (!files) return;
+  files->CloseAll();
+  const auto sheet = files->ReadAll(kSheetFile);
+  if (!sheet) return ReportUnreadable(kSheetFile);
+  if (view) view->SetSheetText(*sheet);
+  const auto points = files->ReadAll(kPointFile);
+  if (!points) return ReportUnreadable(kPointFile);
+  if (view) view->SetSheetText(view->SheetText() + *points);
+  files->CloseAll();
+  // The chosen-torque blocks go back into a fresh point channel, so later blocks follow them.
+  if (files->OpenForWrite(kPointChannel, kPointFile)) files->Write(kPointChannel, *points + "\r\n");
+  if (view) {
+    view->ClearSheetHasFile();
+    view->MinimisePerformanceWindow();
+    view->MaximiseMainWindow();
+  }
+}
+
+void DesignEngine::ReportUnreadable(const std::string& file) {
+  InputReport r;
+  r.text = "无法打开临时文件" + file + "，设计计算单不能显示。";
+  r.kind = InputReport::Kind::Plain;
+  r.stops = true;
+  Report(r);
+}
+
+}  // namespace tessavar

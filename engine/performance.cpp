@@ -1,0 +1,78 @@
+// One performance point at the load torque T2 (g·cm); T2 = 0 stands for the rated torque.
+//
+// The design-only quantities (torque constant, iron weights, losses, no-load and starting values) are
+// computed whenever the point asked for is the rated one; other points reuse them.
+#include "engine/design_engine.h"
+
+namespace tessavar {
+
+void DesignEngine::CalcPerformancePoint() {
+  auto& d = d_;
+  if (d.T2 == 0.0f) Step([&] { Set(d.T2, R(97500) * d.P2n / d.Nn); });
+  bool rated = false;
+  Step([&] { rated = R(d.T2) == Round32(R(97500) * d.P2n / d.Nn); });
+  if (rated) CalcDesignConstants();
+  CalcPointQuantities();
+}
+
+void DesignEngine::CalcDesignConstants() {
+  auto& d = d_;
+  Step([&] { Set(d.CT, R(8.4301) / 4 * d.N / d.Z * d.p * d.phiM * 1e-5); });
+  // Teeth: the ring between the armature surface and the slot bottoms, less the Z slots; 7.8 g/cm³.
+  Step([&] {
+    const R slotBottom = R(d.D2) - R(2) * d.hs;
+    const R outerSq = R(d.D2) * d.D2;
+    const R bottomSq = slotBottom * slotBottom;
+    const R slots = R(d.As) + R(d.W20) * d.d20 + R(d.d21) * (R(d.W21) + d.W20) / 2;
+    Set(d.Gt2, R(7.8) * d.Kfe * d.L2 * kPi / 4 * (outerSq - bottomSq - R(d.Z) * slots) / 1000);
+  });
+  Step([&] {
+    const R slotBottom = R(d.D2) - R(2) * d.hs;
+    const R bottomSq = slotBottom * slotBottom;
+    const R boreSq = R(d.D2i) * d.D2i;
+    Set(d.Gj2, R(7.8) * d.Kfe * d.L2 * kPi / 4 * (bottomSq - boreSq) / 1000);
+  });
+  // Iron loss scales with the reversal frequency over 50 Hz to the power 1.3 and with B².
+  Step([&] {
+    const R bt = R(d.Bt2) / 10000;
+    const R bj = R(d.Bj2) / 10000;
+    const R btSq = bt * bt;
+    const R bjSq = bj * bj;
+    Set(d.pFe, R(d.pFeSpec) * Pow(R(d.p) * d.Nn / 6000, 1.3) * (R(d.Gt2) * btSq + R(d.Gj2) * bjSq));
+  });
+  Step([&] { Set(d.Grot, R(1.1) * (R(d.Gcu) + d.Gt2 + d.Gj2) * 1000); });
+  Step([&] {
+    const R surfaceSpeed = Pow(R(d.Nn) * kPi * d.D2i / 6000, 1.5);
+    Set(d.pMec, R(0.01) * d.Lk * d.D2i * Sqrt(R(d.Grot) / d.D2i * surfaceSpeed));
+  });
+  Step([&] { Set(d.strayLossW, BoxValue("TxtBing")); });
+  Step([&] { Set(d.p0, R(d.pFe) + d.pMec + d.strayLossW); });
+  Step([&] { Set(d.T0, R(d.p0) / d.Nn / 1.0273 * 1e5); });
+  Step([&] { Set(d.I0, R(d.T0) / d.CT); });
+  Step([&] { Set(d.n0, SpeedAt(d.I0)); });
+  Step([&] { Set(d.Ist, (R(d.Un) - d.ujb) / d.Rhot); });
+  Step([&] { Set(d.IstRatio, R(d.Ist) / d.In); });
+  Step([&] { Set(d.Tst, R(d.p) * d.N * d.kp * d.phiDelta / 4 / kPi / 9.81 / 1000 * d.Ist); });
+  Step([&] { Set(d.TstRatio, R(d.Tst) / (R(97500) * d.P2n / d.Nn)); });
+}
+
+R DesignEngine::SpeedAt(float current) const {
+  const auto& d = d_;
+  // Supply less the brush drop and the armature drop, turned into speed by the EMF relation.
+  return R(120) * (R(d.Un) - R(current) * d.Rhot * (R(4) / 3 / d.Z + 0.5) - d.ujb) * 1e8 / d.p / d.kp /
+         d.phiDelta / d.N;
+}
+
+void DesignEngine::CalcPointQuantities() {
+  auto& d = d_;
+  Step([&] { Set(d.I, (R(d.T0) + d.T2) / d.CT); });
+  Step([&] { Set(d.n, SpeedAt(d.I)); });
+  Step([&] { Set(d.P2, R(d.T2) * d.n / 97500); });
+  Step([&] { Set(d.P1, R(d.Un) * d.I); });
+  Step([&] { Set(d.eta, R(d.P2) / d.P1); });
+  Step([&] { Set(d.J, R(2) * d.I / kPi / (R(d.Dm) * d.Dm)); });
+  Step([&] { Set(d.Aload, R(d.I) * d.N / 2 / kPi / d.D2); });
+  Step([&] { Set(d.AJ, R(d.J) * d.Aload); });
+}
+
+}  // namespace tessavar
