@@ -1,0 +1,347 @@
+#include "windows/design/frm_vice.h"
+
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyleOptionButton>
+#include <QStylePainter>
+#include <map>
+#include <string>
+
+#include "common/numeric_text.h"
+#include "engine/design_engine.h"
+#include "windows/platform/dialogs.h"
+#include "windows/platform/picture_box.h"
+
+namespace tessavar {
+
+namespace {
+
+// The layout is kept in twips, as the window was drawn; 15 twips make one pixel at 96 dpi.
+constexpr int Px(int twips) { return (twips + 7) / 15; }
+QRect TwipsRect(int left, int top, int width, int height) {
+  return QRect(Px(left), Px(top), Px(width), Px(height));
+}
+
+constexpr int kWindowWidth = 9285;
+constexpr int kWindowHeight = 5460;
+constexpr int kRowTop = 240;     // boxes and captions inside the parameter frame
+constexpr int kRowHeight = 300;
+
+const char* const kHint =
+    "绘制曲线或计算磁路可能需要0.1~3分钟，此时屏幕上没有其他提示，最好不要作其他操作，请耐心地、静心地等待。谢谢。";
+
+// One row of captions and boxes, left to right; each caption ends where the next element starts.
+struct BoxSpec {
+  const char* name;
+  int left;
+  int width;
+  bool integerOnly;   // turns per coil: digits only
+  const char* quantity;
+};
+constexpr BoxSpec kBoxes[] = {
+    {"Txtujb", 900, 555, false, "电刷压降"},
+    {"TxtBing", 2520, 675, false, "杂散损耗"},
+    {"TxtDm", 4620, 675, false, "绕组裸线直径"},
+    {"TxtWs", 8220, 555, true, "每线圈匝数"},
+};
+
+struct CaptionSpec {
+  const char* text;
+  int left;
+  int right;
+};
+constexpr CaptionSpec kCaptions[] = {
+    {"电刷压降", 180, 900},
+    {"V  杂散损耗", 1500, 2520},
+    {"W  绕组裸线直径", 3240, 4620},
+    {"mm  每线圈匝数（槽导体数的一半）", 5340, 8220},
+    {"根", 8820, 9075},
+};
+
+struct ButtonSpec {
+  const char* name;
+  const char* caption;
+  int left, top, width, height;
+  const char* tip;
+};
+constexpr ButtonSpec kButtons[] = {
+    {"Command6", "清屏(&L)", 7920, 1020, 1215, 615, ""},
+    {"Command3", "确认输入并计算性能(&J)", 7860, 2520, 1335, 675, ""},
+    {"Command2", "绘制工作特性曲线图(Q)", 7860, 3180, 1335, 675, "负载特性曲线"},
+    {"Command4", "计算指定工作点性能(X)", 7860, 3840, 1335, 675, "指定功率点运行性能"},
+    {"CmdHelp", "帮助(&H)", 300, 5040, 1335, 375, ""},
+    {"CmdShuJu", "存到数据库(&U)", 3180, 5040, 1335, 375, ""},
+    {"CmdBack", "上一步(&B)", 4740, 5040, 1335, 375, ""},
+    {"Cmdok", "设计计算单(&D)", 6300, 5040, 1335, 375, ""},
+    {"Cmdend", "打  印(&P)", 7860, 5040, 1335, 375, ""},
+};
+
+constexpr const char* kFocusOrder[] = {
+    "Cmdok",   "Command3", "CmdHelp",  "Cmdend",   "CmdShuJu", "CmdBack", "Command6",
+    "Picture1", "Command2", "Command4", "TxtBing", "Txtujb",   "TxtDm",   "TxtWs",
+};
+
+// The character a key press types, as the classic key filter saw it: Ctrl+letter gives its control
+// code (Ctrl+V is 22), backspace 8, Enter 13, Escape 27. -1 for keys that type nothing (arrows,
+// Delete, Home, function keys), which pass the filter untouched.
+int TypedCode(const QKeyEvent& key) {
+  const Qt::KeyboardModifiers mods = key.modifiers();
+  if ((mods & Qt::ControlModifier) && !(mods & Qt::AltModifier) && key.key() >= Qt::Key_A &&
+      key.key() <= Qt::Key_Z) {
+    return key.key() - Qt::Key_A + 1;
+  }
+  switch (key.key()) {
+    case Qt::Key_Backspace: return 8;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return 13;
+    case Qt::Key_Escape: return 27;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab: return -1;  // focus keys belong to the window
+    default: break;
+  }
+  const QString text = key.text();
+  return text.isEmpty() ? -1 : static_cast<int>(text.at(0).unicode());
+}
+
+// Digits and backspace; the decimal boxes also take the point.
+bool AcceptsCode(int code, bool integerOnly) {
+  if (code == 8 || (code >= '0' && code <= '9')) return true;
+  return !integerOnly && code == '.';
+}
+
+// A push button whose caption wraps onto a second line when the button is too narrow for it, as the
+// tall buttons on the right need. The caption itself (and so its access key) stays as given.
+class WrapButton : public QPushButton {
+ public:
+  using QPushButton::QPushButton;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QStylePainter painter(this);
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    const QString caption = option.text;
+    option.text.clear();
+    painter.drawControl(QStyle::CE_PushButton, option);
+    const QRect area =
+        style()->subElementRect(QStyle::SE_PushButtonContents, &option, this).adjusted(1, 0, -1, 0);
+    int flags = Qt::AlignCenter | Qt::TextWordWrap | Qt::TextShowMnemonic;
+    if (!style()->styleHint(QStyle::SH_UnderlineShortcut, &option, this)) flags |= Qt::TextHideMnemonic;
+    style()->drawItemText(&painter, area, flags, palette(), isEnabled(), caption, QPalette::ButtonText);
+  }
+};
+
+}  // namespace
+
+// Shows the reports of the recalculation: message box, then focus and selection on the named box.
+class FrmVice::Presenter : public ReportPort {
+ public:
+  explicit Presenter(FrmVice& window) : window_(window) {}
+  void Present(const InputReport& report) override { window_.PresentReport(report); }
+
+ private:
+  FrmVice& window_;
+};
+
+struct FrmVice::Ui {
+  QGroupBox* frame1 = nullptr;
+  std::map<std::string, QLineEdit*, std::less<>> boxes;
+  std::map<std::string, bool, std::less<>> integerOnly;
+  std::map<std::string, QPushButton*, std::less<>> buttons;
+  PictureBox* picture = nullptr;
+  bool busy = false;
+  bool placed = false;
+  Presenter* presenter = nullptr;
+};
+
+FrmVice::FrmVice(DesignEngine& engine, Dialogs& dialogs, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                          Qt::WindowCloseButtonHint),
+      ui_(new Ui),
+      engine_(engine),
+      dialogs_(dialogs) {
+  ui_->presenter = new Presenter(*this);
+  setObjectName(QStringLiteral("FrmVice"));
+  setWindowTitle(QStringLiteral("绕组设计-[校验性能]"));
+  setFixedSize(Px(kWindowWidth), Px(kWindowHeight));
+  setMouseTracking(true);
+
+  BuildParameterRow();
+  ui_->picture = new PictureBox(this);
+  ui_->picture->setObjectName(QStringLiteral("Picture1"));
+  ui_->picture->setAccessibleName(QStringLiteral("计算结果"));
+  ui_->picture->setGeometry(TwipsRect(60, 720, 7695, 4215));
+  ui_->picture->Clear();
+  BuildButtons();
+  SetFocusOrder();
+
+  // As loaded: the stray-loss box shows its value with four decimals, "0.0000" when empty.
+  QLineEdit* bing = Box("TxtBing");
+  bing->setText(QString::fromStdString(Fmt(ValOf(bing->text().toStdString()).value_or(0), "0.0000")));
+}
+
+FrmVice::~FrmVice() {
+  // The engine must not keep drawing into, or reporting through, a window that is gone.
+  if (engine_.ports().surface == ui_->picture) engine_.ports().surface = nullptr;
+  if (engine_.ports().reports == ui_->presenter) engine_.ports().reports = nullptr;
+  delete ui_->presenter;
+  delete ui_;
+}
+
+// Runs one button's routine unless another one is still under way (the chart yields to the message
+// loop, so a second press can arrive meanwhile). The window may be gone when the routine returns.
+template <class F>
+void FrmVice::RunOnce(F&& routine) {
+  if (ui_->busy) return;
+  ui_->busy = true;
+  const QPointer<FrmVice> alive(this);
+  try {
+    routine();
+  } catch (...) {
+    // A routine that fails ends the action silently; the window stays usable.
+  }
+  if (alive) ui_->busy = false;
+}
+
+void FrmVice::BuildParameterRow() {
+  ui_->frame1 = new QGroupBox(QStringLiteral("相关参数"), this);
+  ui_->frame1->setObjectName(QStringLiteral("Frame1"));
+  ui_->frame1->setGeometry(TwipsRect(60, 0, 9135, 615));
+  int n = 0;
+  for (const CaptionSpec& c : kCaptions) {
+    auto* label = new QLabel(QString::fromUtf8(c.text), ui_->frame1);
+    label->setObjectName(QStringLiteral("Label%1").arg(++n));
+    label->setGeometry(TwipsRect(c.left, kRowTop, c.right - c.left - 15, kRowHeight));
+  }
+  for (const BoxSpec& b : kBoxes) {
+    auto* box = new QLineEdit(ui_->frame1);
+    box->setObjectName(QString::fromUtf8(b.name));
+    box->setAccessibleName(QString::fromUtf8(b.quantity));
+    box->setGeometry(TwipsRect(b.left, kRowTop, b.width, kRowHeight));
+    box->installEventFilter(this);
+    ui_->boxes.emplace(b.name, box);
+    ui_->integerOnly.emplace(b.name, b.integerOnly);
+  }
+}
+
+void FrmVice::BuildButtons() {
+  for (const ButtonSpec& b : kButtons) {
+    auto* button = new WrapButton(QString::fromUtf8(b.caption), this);
+    button->setObjectName(QString::fromUtf8(b.name));
+    button->setGeometry(TwipsRect(b.left, b.top, b.width, b.height));
+    button->setAutoDefault(true);  // Enter presses the focused button
+    QString name = QString::fromUtf8(b.caption);
+    name.remove(QLatin1Char('&'));
+    button->setAccessibleName(name);
+    if (*b.tip) {
+      button->setToolTip(QString::fromUtf8(b.tip));
+      button->setAccessibleDescription(QString::fromUtf8(b.tip));
+    }
+    ui_->buttons.emplace(b.name, button);
+  }
+  const auto on = [this](const char* name, auto slot) {
+    connect(ui_->buttons.at(name), &QPushButton::clicked, this, [this, slot] { RunOnce(slot); });
+  };
+  on("Command6", [this] { ui_->picture->Clear(); });
+  on("Command3", [this] { ConfirmInputs(); });
+  on("Command2", [this] { engine_.DrawWorkingCharacteristics(); });
+  on("Command4", [this] { engine_.CalcChosenTorquePoint(); });
+  on("Cmdok", [this] { engine_.ShowDesignSheet(); });
+  on("CmdHelp", [this] { emit helpRequested(); });
+  on("CmdShuJu", [this] { emit saveRequested(); });
+  on("CmdBack", [this] { emit backRequested(); });
+  on("Cmdend", [this] { emit printRequested(); });
+}
+
+void FrmVice::SetFocusOrder() {
+  QWidget* previous = nullptr;
+  for (const char* name : kFocusOrder) {
+    QWidget* w = findChild<QWidget*>(QString::fromUtf8(name));
+    if (previous && w) setTabOrder(previous, w);
+    if (w) previous = w;
+  }
+}
+
+QLineEdit* FrmVice::Box(std::string_view name) const {
+  const auto it = ui_->boxes.find(name);
+  return it == ui_->boxes.end() ? nullptr : it->second;
+}
+
+PictureBox* FrmVice::Picture() const { return ui_->picture; }
+
+bool FrmVice::Busy() const { return ui_->busy; }
+
+// Reads the four boxes again and redesigns the winding; its reports are shown by this window.
+void FrmVice::ConfirmInputs() {
+  EnginePorts& ports = engine_.ports();
+  ReportPort* const previous = ports.reports;
+  ports.reports = ui_->presenter;
+  struct Restore {
+    EnginePorts& ports;
+    ReportPort* previous;
+    ~Restore() { ports.reports = previous; }
+  } restore{ports, previous};
+  engine_.ReadWindingOverrides();
+}
+
+void FrmVice::PresentReport(const InputReport& report) {
+  const bool warning = report.kind == InputReport::Kind::Warning;
+  dialogs_.Message(this, QString::fromStdString(report.text),
+                   warning ? QStringLiteral("错误") : QString(),
+                   warning ? Dialogs::Icon::Exclamation : Dialogs::Icon::None, Dialogs::Buttons::Ok);
+  QLineEdit* box = Box(report.focusField);
+  if (!box) return;
+  box->setFocus(Qt::OtherFocusReason);
+  if (report.selectText) box->selectAll();
+}
+
+bool FrmVice::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress) {
+    const auto it = ui_->integerOnly.find(watched->objectName().toStdString());
+    if (it != ui_->integerOnly.end()) {
+      const int code = TypedCode(*static_cast<QKeyEvent*>(event));
+      if (code >= 0 && !AcceptsCode(code, it->second)) return true;  // dropped silently
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void FrmVice::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (event->spontaneous()) return;  // restored from the taskbar: focus stays where it was
+  if (!ui_->placed) {
+    ui_->placed = true;
+    if (const QScreen* screen = this->screen()) {
+      QRect frame = frameGeometry();
+      frame.moveCenter(screen->availableGeometry().center());
+      move(frame.topLeft());
+    }
+  }
+  ui_->buttons.at("Cmdok")->setFocus(Qt::OtherFocusReason);
+}
+
+// Only the window's own background carries the hint; over a control it stays as it was.
+void FrmVice::mouseMoveEvent(QMouseEvent* event) {
+  if (!childAt(event->position().toPoint())) emit statusHint(QString::fromUtf8(kHint));
+  QWidget::mouseMoveEvent(event);
+}
+
+// While a routine runs (the chart may take minutes) the window stays, as the routine still draws on
+// its picture box.
+void FrmVice::closeEvent(QCloseEvent* event) {
+  if (ui_->busy) {
+    event->ignore();
+    return;
+  }
+  QWidget::closeEvent(event);
+}
+
+}  // namespace tessavar
