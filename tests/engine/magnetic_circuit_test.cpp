@@ -1,0 +1,229 @@
+// Geometry, the working-point search and the performance window's defaults.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <initializer_list>
+#include <utility>
+#include <map>
+#include <string>
+
+#include "engine/design_engine.h"
+#include "engine/memory_ports.h"
+
+namespace tessavar {
+
+std::map<std::string, std::string> SmallFerriteMotorTexts();  // input_stage_test.cpp
+
+namespace {
+
+class CountingClock : public ClockPort {
+ public:
+  std::string Today() const override { return "01-01-2024"; }
+  void Yield() override { ++yields; }
+  long yields = 0;
+};
+
+struct CircuitRun {
+  MapFieldPort fields;
+  RecordingReportPort reports;
+  CountingClock clock;
+  DesignEngine engine{EnginePorts{&fields, &reports, nullptr, nullptr, nullptr, nullptr, &clock}};
+
+  // The small ferrite motor with some boxes changed.
+  explicit CircuitRun(std::initializer_list<std::pair<const char*, const char*>> changes = {}) {
+    for (const auto& [control, text] : SmallFerriteMotorTexts()) fields.texts[control] = text;
+    for (const auto& [control, text] : changes) fields.texts[control] = text;
+  }
+  DesignEngine::RunOutcome Run() {
+    reports.reports.clear();
+    clock.yields = 0;
+    return engine.RunInputStage();
+  }
+  MotorDesign& d() { return engine.design(); }
+};
+
+// |Fsum - Fm| / Fm of the step now in the record, as the search judges it.
+double Imbalance(const MotorDesign& d) {
+  return static_cast<float>(std::fabs(double(d.Fsum) - d.Fm) / d.Fm);
+}
+
+TEST(WorkingPoint, FirstBalancedStepFromTheTop) {
+  CircuitRun run;
+  ASSERT_EQ(run.Run(), DesignEngine::RunOutcome::HandedOver);
+  MotorDesign& d = run.d();
+  EXPECT_TRUE(run.reports.reports.empty());
+  ASSERT_GT(d.Fm, 0.0f);
+  EXPECT_LT(Imbalance(d), 0.05);
+  EXPECT_LT(d.Bdelta, d.Br);
+  EXPECT_GE(d.Bdelta, 0.5f * d.Br);
+  EXPECT_EQ(d.phiM, d.phiTrial);
+  EXPECT_EQ(d.phiDelta, static_cast<float>(double(d.phiTrial) / d.sigma));
+  // Five yields per step: the loop, the circuit and three curve lookups.
+  EXPECT_EQ(run.clock.yields, 5 * (static_cast<long>(d.Br - d.Bdelta) + 1));
+
+  // One gauss higher the magnets are still out of balance.
+  d.Bdelta += 1.0f;
+  run.engine.EvaluateCircuit();
+  EXPECT_GE(Imbalance(d), 0.05);
+}
+
+TEST(WorkingPoint, NoBalanceAboveHalfTheRemanence) {
+  CircuitRun run({{"TxtD1", "3.36"}});  // a magnet 0.02 cm thick
+  EXPECT_EQ(run.Run(), DesignEngine::RunOutcome::Stopped);
+  ASSERT_EQ(run.reports.reports.size(), 1u);
+  const InputReport& r = run.reports.reports[0];
+  EXPECT_EQ(r.text, "输入数据可能有问题，本软件无法计算，请检查。");
+  EXPECT_EQ(r.kind, InputReport::Kind::Plain);
+  EXPECT_FALSE(r.tabIndex.has_value());
+  EXPECT_EQ(r.focusField, "");
+  EXPECT_TRUE(r.stops);
+  EXPECT_EQ(run.d().phiDelta, 0.0f);
+  EXPECT_EQ(run.d().Bdelta, 1899.0f);  // one step below the last one tried, 1900
+  EXPECT_EQ(run.clock.yields, 5 * 1901);
+  // The performance window is left alone.
+  EXPECT_EQ(run.fields.Text("Txtujb"), "");
+  EXPECT_EQ(run.fields.Text("TxtBing"), "0.0000");
+  EXPECT_FALSE(run.engine.WasTouched(&run.d().ujb));
+}
+
+TEST(WorkingPoint, NegativeMagnetMmfIsAcceptedAtOnce) {
+  // A magnet no longer than the core carries more flux density than its remanence at Bdelta = Br.
+  CircuitRun run({{"TxtL1", "3"}});
+  ASSERT_EQ(run.Run(), DesignEngine::RunOutcome::HandedOver);
+  EXPECT_LT(run.d().Fm, 0.0f);
+  EXPECT_EQ(run.d().Bdelta, run.d().Br);
+  EXPECT_EQ(run.clock.yields, 5);
+}
+
+TEST(WorkingPoint, ZeroMagnetMmfIsNeverAccepted) {
+  CircuitRun run;
+  ASSERT_EQ(run.Run(), DesignEngine::RunOutcome::HandedOver);
+  run.d().hMp = 0.0f;  // no magnetising path: Fm is 0 at every step
+  run.engine.SolveWorkingPoint();
+  EXPECT_EQ(run.d().Fm, 0.0f);
+  EXPECT_EQ(run.d().phiDelta, 0.0f);
+  EXPECT_EQ(run.d().phiM, 0.0f);
+  EXPECT_EQ(run.d().Bdelta, 1899.0f);
+}
+
+TEST(WorkingPoint, SearchEndsWhereAStepNoLongerMoves) {
+  CircuitRun run;
+  ASSERT_EQ(run.Run(), DesignEngine::RunOutcome::HandedOver);
+  run.d().hMp = 0.0f;
+  run.d().Br = 1.0e8f;  // float spacing there is 8 Gs
+  run.clock.yields = 0;
+  run.engine.SolveWorkingPoint();
+  EXPECT_EQ(run.d().phiDelta, 0.0f);
+  EXPECT_EQ(run.d().Bdelta, 1.0e8f);
+  EXPECT_EQ(run.clock.yields, 5);
+}
+
+TEST(MagneticCircuit, FailingStatementKeepsItsTarget) {
+  CircuitRun run;
+  ASSERT_EQ(run.Run(), DesignEngine::RunOutcome::HandedOver);
+  MotorDesign& d = run.d();
+  d.hj2 = 0.0f;  // the yoke density divides by it
+  d.Bj2 = 123.0f;
+  d.Bj1 = 0.0f;
+  run.engine.EvaluateCircuit();
+  EXPECT_EQ(d.Bj2, 123.0f);
+  EXPECT_GT(d.Bj1, 0.0f);  // the statements after it still run
+}
+
+TEST(MagneticCircuit, CalculatedLengthByMagnetOverhang) {
+  // L1 - L2 = 1 > 0.26: the core plus a tenth of the diameter; else the mean plus two gaps.
+  CircuitRun longMagnet;
+  longMagnet.Run();
+  EXPECT_EQ(longMagnet.d().Lef, static_cast<float>(3.0 + 0.1 * double(2.6f)));
+  CircuitRun shortMagnet({{"TxtL1", "3.2"}});
+  shortMagnet.Run();
+  EXPECT_EQ(shortMagnet.d().Lef, static_cast<float>((3.0 + double(3.2f)) / 2 + 2 * double(0.06f)));
+}
+
+TEST(MagneticCircuit, PoleAreaByMagnetShapeAndMaterial) {
+  CircuitRun arc;
+  arc.Run();
+  CircuitRun ringFerrite;
+  ringFerrite.fields.magnetShape_ = MagnetShape::Ring;
+  ringFerrite.Run();
+  EXPECT_EQ(ringFerrite.d().Am, arc.d().Am);
+
+  for (MagnetMaterial m : {MagnetMaterial::AlNiCo, MagnetMaterial::RareEarthCobalt}) {
+    CircuitRun ring;
+    ring.fields.magnetShape_ = MagnetShape::Ring;
+    ring.fields.magnetMaterial_ = m;
+    ring.Run();
+    const MotorDesign& d = ring.d();
+    // Over the armature diameter and the calculated length instead of the magnet's own.
+    const double expected = double(d.ag) * kPi * (double(d.D2) + d.hM) / d.p * d.Lef;
+    EXPECT_EQ(d.Am, static_cast<float>(expected)) << NameOf(m);
+    EXPECT_NE(d.Am, arc.d().Am);
+  }
+}
+
+TEST(MagneticCircuit, TypedToothWidthIsUsedAsItStands) {
+  const std::pair<const char*, float> cases[] = {{"0.25", 0.25f}, {"-0.1", -0.1f}};
+  for (const auto& [text, width] : cases) {
+    CircuitRun run({{"Txtbt2", text}});
+    run.Run();
+    EXPECT_EQ(run.d().bt2, width) << text;
+  }
+  CircuitRun computed;
+  computed.Run();
+  EXPECT_GT(computed.d().bt2, 0.0f);
+  EXPECT_NE(computed.d().bt2, 0.25f);
+}
+
+TEST(MagneticCircuit, PearSlotAreaIgnoresACircularSlotsRadius) {
+  CircuitRun fresh;
+  fresh.Run();
+  CircuitRun afterCircular;
+  afterCircular.fields.slotShape_ = SlotShape::Circular;
+  afterCircular.Run();
+  ASSERT_EQ(afterCircular.d().r21, 0.2f);
+  afterCircular.fields.slotShape_ = SlotShape::Pear;
+  afterCircular.Run();
+  EXPECT_EQ(afterCircular.d().As, fresh.d().As);
+  EXPECT_EQ(afterCircular.d().hj2, fresh.d().hj2);
+}
+
+// Brush drop written into Txtujb where it reads as 0, and read back as ujb.
+TEST(PerformanceDefaults, BrushDrop) {
+  struct Case {
+    const char* un;
+    const char* typed;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"24", "", "2.60000004768372"}, {"12", "", "2.00000002384186"}, {"10", "", "0.5"},
+      {"6", "", "0.3"},               {"20", "", "2.4"},              {"30", "", "2.7"},
+      {"40", "1.2", "1.2"},           {"24", "0", "2.60000004768372"},
+      {"24", "0.00 V", "2.60000004768372"}, {"6", "3.5", "3.5"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.un);
+    CircuitRun run({{"TxtUn", c.un}, {"TxtIIn", "10"}, {"Txtujb", c.typed}});
+    ASSERT_EQ(run.Run(), DesignEngine::RunOutcome::HandedOver);
+    EXPECT_EQ(run.fields.Text("Txtujb"), c.text);
+    EXPECT_EQ(run.d().ujb, static_cast<float>(std::stod(c.text)));
+  }
+}
+
+// Stray loss written into TxtBing where it reads as 0.
+TEST(PerformanceDefaults, StrayLoss) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"200", "5"}, {"109", "3.27"}, {"50", "1.5"}, {"10", "0.5"}, {"5", "0.4"},
+      {"2", "0.24"}, {"0.5", "0.115"}, {"0.08", "0.036"}, {"0.05", "0.0325"},
+  };
+  for (const auto& [p2n, text] : cases) {
+    CircuitRun run({{"TxtPn", p2n}, {"TxtIIn", "100"}});
+    ASSERT_EQ(run.Run(), DesignEngine::RunOutcome::HandedOver) << p2n;
+    EXPECT_EQ(run.fields.Text("TxtBing"), text) << p2n;
+  }
+  CircuitRun typed({{"TxtBing", "0.8"}});
+  typed.Run();
+  EXPECT_EQ(typed.fields.Text("TxtBing"), "0.8");
+}
+
+}  // namespace
+}  // namespace tessavar
