@@ -1,0 +1,231 @@
+#include "tools/batch_run.h"
+
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+#include "engine/design_engine.h"
+#include "engine/memory_ports.h"
+#include "engine/recording_surface.h"
+#include "tools/memory_sheet_files.h"
+
+namespace tessavar {
+
+namespace {
+
+// Prints each report as a line and remembers whether one stopped the run.
+class LineReportPort : public ReportPort {
+ public:
+  explicit LineReportPort(std::string& lines) : lines_(lines) {}
+  void Present(const InputReport& report) override {
+    lines_ += ReportLine(report);
+    lines_ += '\n';
+    if (report.stops) stopped = true;
+  }
+  bool stopped = false;
+
+ private:
+  std::string& lines_;
+};
+
+class TextSheetView : public SheetViewPort {
+ public:
+  void SetSheetText(const std::string& text) override { text_ = text; }
+  std::string SheetText() const override { return text_; }
+  void ClearSheetHasFile() override {}
+  void MinimisePerformanceWindow() override {}
+  void MaximiseMainWindow() override {}
+
+ private:
+  std::string text_;
+};
+
+// The torque input box: answers with the torque text of the current request.
+class ScriptedAsk : public AskPort {
+ public:
+  std::string InputBox(const std::string&, const std::string&) override { return answer; }
+  std::string answer;
+};
+
+class FixedClock : public ClockPort {
+ public:
+  explicit FixedClock(std::string date) : date_(std::move(date)) {}
+  std::string Today() const override { return date_; }
+
+ private:
+  std::string date_;
+};
+
+std::string G9(double v) {
+  char buf[48];
+  std::snprintf(buf, sizeof buf, "%.9g", v);
+  return buf;
+}
+
+// The chart's torque sweep, repeated on a copy of the engine so that the point values can be
+// listed: T2 from 1e-7 in 150 steps of 0.7·Tst/150 (32-bit sums), one performance point each.
+std::vector<ChartPoint> SweepPoints(const DesignEngine& engine, const MapFieldPort& fields) {
+  MapFieldPort boxes = fields;
+  DesignEngine sweep = engine;
+  sweep.ports() = EnginePorts{};
+  sweep.ports().fields = &boxes;
+  MotorDesign& d = sweep.design();
+
+  std::vector<ChartPoint> points;
+  const float tEnd = static_cast<float>(0.7 * static_cast<double>(d.Tst));
+  const float tStep = static_cast<float>(static_cast<double>(tEnd) / 150.0);
+  if (!std::isfinite(tEnd) || !std::isfinite(tStep)) return points;
+  d.T2 = 1e-7f;
+  while (tStep < 0 ? d.T2 >= tEnd : d.T2 <= tEnd) {
+    sweep.CalcPerformancePoint();
+    points.push_back({static_cast<int>(points.size()) + 1, d.T2, d.eta, d.P2, d.AJ, d.n, d.I});
+    const float next = static_cast<float>(static_cast<double>(d.T2) + static_cast<double>(tStep));
+    if (!std::isfinite(next) || next == d.T2) break;  // the step no longer moves the torque
+    d.T2 = next;
+  }
+  return points;
+}
+
+// The label texts of the chart, picked from the recorded operations by where they were printed:
+// torque labels at (X − 5, −3), value labels at x = −9, −19, −29, −39, −51 on grid line y.
+struct ChartLabels {
+  std::string torque[11];
+  std::string grid[11][5];
+};
+
+ChartLabels CollectLabels(const std::vector<SurfaceOp>& ops) {
+  static constexpr double kValueX[5] = {-9, -19, -29, -39, -51};
+  const double unknown = std::numeric_limits<double>::quiet_NaN();
+  ChartLabels labels;
+  double x = unknown, y = unknown;
+  std::string* target = nullptr;
+  bool continuing = false;  // the last print did not end its line
+  const auto slotAt = [&](double px, double py) -> std::string* {
+    for (int i = 0; i <= 10; ++i) {
+      if (py == -3 && px == i * 10 - 5) return &labels.torque[i];
+      if (py != i * 10) continue;
+      for (int j = 0; j < 5; ++j) {
+        if (px == kValueX[j]) return &labels.grid[i][j];
+      }
+    }
+    return nullptr;
+  };
+  for (const SurfaceOp& op : ops) {
+    switch (op.kind) {
+      case SurfaceOp::Kind::CurrentX: x = op.a; continuing = false; break;
+      case SurfaceOp::Kind::CurrentY: y = op.a; continuing = false; break;
+      case SurfaceOp::Kind::Line: x = op.c; y = op.d; continuing = false; break;
+      case SurfaceOp::Kind::Dot: x = op.a; y = op.b; continuing = false; break;
+      case SurfaceOp::Kind::Clear: x = y = unknown; continuing = false; break;
+      case SurfaceOp::Kind::Print:
+        if (!continuing) target = slotAt(x, y);
+        if (target) *target += op.text;
+        continuing = !op.endLine;
+        x = y = unknown;
+        break;
+      default: break;
+    }
+  }
+  return labels;
+}
+
+std::string ChartText(const std::vector<ChartPoint>& points, const std::vector<SurfaceOp>& ops) {
+  std::string out = "points=" + std::to_string(points.size()) + "\n";
+  float etaMax = 0, p2Max = 0, ajMax = 0, nMax = 0, iMax = 0;
+  for (const ChartPoint& p : points) {
+    out += std::to_string(p.k) + " " + G9(p.T2) + " " + G9(p.eta) + " " + G9(p.P2) + " " + G9(p.AJ) +
+           " " + G9(p.n) + " " + G9(p.I) + "\n";
+    if (p.eta > etaMax) etaMax = p.eta;
+    if (p.P2 > p2Max) p2Max = p.P2;
+    if (p.AJ > ajMax) ajMax = p.AJ;
+    if (p.n > nMax) nMax = p.n;
+    if (p.I > iMax) iMax = p.I;
+  }
+  out += "max eta=" + G9(etaMax) + " P2=" + G9(p2Max) + " AJ=" + G9(ajMax) + " n=" + G9(nMax) +
+         " I=" + G9(iMax) + "\n";
+  const ChartLabels labels = CollectLabels(ops);
+  for (int i = 0; i <= 10; ++i) out += "torque " + std::to_string(i * 10) + " |" + labels.torque[i] + "\n";
+  for (int i = 0; i <= 10; ++i) {
+    out += "grid " + std::to_string(i * 10);
+    for (const auto& label : labels.grid[i]) out += " |" + label;
+    out += "\n";
+  }
+  return out;
+}
+
+std::string DumpText(const DesignEngine& engine, const MapFieldPort& fields) {
+  std::string out = engine.DumpTouchedFields();
+  for (const char* box : {"Txtujb", "TxtBing", "TxtDm", "TxtWs"}) {
+    out += std::string("box.") + box + "=" + fields.Text(box) + "\n";
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string ReportLine(const InputReport& report) {
+  std::string line = "report: ";
+  line += report.kind == InputReport::Kind::Warning ? "Warning" : "Plain";
+  line += " tab=" + (report.tabIndex ? std::to_string(*report.tabIndex) : std::string("-"));
+  line += " focus=" + (report.focusField.empty() ? std::string("-") : report.focusField);
+  line += report.selectText ? " select=1" : " select=0";
+  line += report.stops ? " stops=1 " : " stops=0 ";
+  line += report.text;
+  return line;
+}
+
+BatchResult RunBatch(const DesignInput& design, const BatchOptions& options) {
+  BatchResult result;
+  MapFieldPort fields;
+  fields.texts = design.texts;
+  fields.magnetShape_ = design.magnetShape;
+  fields.magnetMaterial_ = design.magnetMaterial;
+  fields.slotShape_ = design.slotShape;
+  fields.grade_ = design.grade;
+  LineReportPort reports(result.reports);
+  RecordingSurface surface;
+  MemorySheetFiles sheetFiles;
+  TextSheetView sheetView;
+  ScriptedAsk ask;
+  FixedClock clock(options.date);
+  DesignEngine engine(EnginePorts{&fields, &reports, &surface, &sheetFiles, &sheetView, &ask, &clock});
+
+  const auto stopped = [&] {
+    result.exitCode = 2;
+    if (options.output == BatchOutput::Dump) result.out = DumpText(engine, fields);
+    return result;
+  };
+  if (engine.RunInputStage() == DesignEngine::RunOutcome::Stopped || reports.stopped) return stopped();
+  if (options.recalc) {
+    engine.ReadWindingOverrides();
+    if (reports.stopped) return stopped();
+  }
+  for (const std::string& torque : options.torques) {
+    ask.answer = torque;
+    engine.CalcChosenTorquePoint();
+    if (reports.stopped) return stopped();
+  }
+
+  switch (options.output) {
+    case BatchOutput::Sheet:
+      engine.ShowDesignSheet();
+      result.out = sheetView.SheetText();
+      break;
+    case BatchOutput::Summary:
+      result.out = surface.SummaryText();
+      break;
+    case BatchOutput::Dump:
+      result.out = DumpText(engine, fields);
+      break;
+    case BatchOutput::Chart: {
+      const std::vector<ChartPoint> points = SweepPoints(engine, fields);
+      surface.ops.clear();
+      engine.DrawWorkingCharacteristics();
+      result.out = ChartText(points, surface.ops);
+      break;
+    }
+  }
+  return result;
+}
+
+}  // namespace tessavar

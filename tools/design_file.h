@@ -1,0 +1,44 @@
+// Design files for the batch command: UTF-8 text, one Name=value per line.
+//
+// A name is a box of the input window or of the performance window (TxtUn, Txtujb …), CmbCL (the
+// grade text; empty = nothing selected) or one of the option groups magnetShape, magnetMaterial,
+// slotShape. A name not given keeps the window's initial text; a name given twice counts with its
+// last value. Blank lines, lines of white space and lines starting with '#' are skipped. The value
+// is everything after the first '=' as it stands, only a trailing CR dropped.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "engine/motor_design.h"
+
+namespace tessavar {
+
+// What the two design windows would hold before "下一步(&N)" is pressed.
+struct DesignInput {
+  DesignInput();  // the windows' initial texts; Arc, Ferrite, Pear; grade "DR510-50"
+
+  std::map<std::string, std::string, std::less<>> texts;
+  MagnetShape magnetShape = MagnetShape::Arc;
+  MagnetMaterial magnetMaterial = MagnetMaterial::Ferrite;
+  SlotShape slotShape = SlotShape::Pear;
+  std::string grade = "DR510-50";
+};
+
+struct DesignParse {
+  std::optional<DesignInput> design;
+  std::string error;  // "FILE:LINE: message" (or "FILE: message"); empty when design is set
+};
+
+// Whether name is a box name a design file may give (not the options nor CmbCL).
+bool IsDesignBoxName(std::string_view name);
+
+// Parses the text of a design file; fileName only names the file in messages.
+DesignParse ParseDesignText(std::string_view text, std::string_view fileName);
+
+// Reads and parses a file; a missing file, a folder or an unreadable file is an error as well.
+DesignParse ReadDesignFile(const std::string& path);
+
+}  // namespace tessavar
