@@ -40,17 +40,17 @@ bool ParseFrom(std::string_view text, std::size_t pos, FindCriteria& out, std::s
   std::string restError;
   for (std::size_t close = text.find('\'', open + 1); close != std::string_view::npos;
        close = text.find('\'', close + 1)) {
-    std::string value(text.substr(open + 1, close - open - 1));
+    std::string_view value = text.substr(open + 1, close - open - 1);
     std::size_t after = close + 1;
     if (after == text.size()) {
-      out.push_back({*field, value});
+      out.push_back({*field, std::string(value)});
       return true;
     }
     std::size_t next = after + kJoin.size();
     if (text.substr(after, kJoin.size()) == kJoin && !dead.contains(next)) {
       FindCriteria rest;
       if (ParseFrom(text, next, rest, restError, dead, depth + 1)) {
-        out.push_back({*field, value});
+        out.push_back({*field, std::string(value)});
         out.insert(out.end(), rest.begin(), rest.end());
         return true;
       }
