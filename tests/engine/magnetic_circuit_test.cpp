@@ -61,6 +61,10 @@ TEST(WorkingPoint, FirstBalancedStepFromTheTop) {
   // Five yields per step: the loop, the circuit and three curve lookups.
   EXPECT_EQ(run.clock.yields, 5 * (static_cast<long>(d.Br - d.Bdelta) + 1));
 
+  // Handed over: the winding design has filled the turns per coil.
+  EXPECT_TRUE(run.engine.WasTouched(&d.Ws));
+  EXPECT_EQ(run.fields.Text("TxtWs"), std::to_string(d.Ws));
+
   // One gauss higher the magnets are still out of balance.
   d.Bdelta += 1.0f;
   run.engine.EvaluateCircuit();
@@ -84,6 +88,8 @@ TEST(WorkingPoint, NoBalanceAboveHalfTheRemanence) {
   EXPECT_EQ(run.fields.Text("Txtujb"), "");
   EXPECT_EQ(run.fields.Text("TxtBing"), "0.0000");
   EXPECT_FALSE(run.engine.WasTouched(&run.d().ujb));
+  EXPECT_FALSE(run.engine.WasTouched(&run.d().Ws));  // no winding design either
+  EXPECT_EQ(run.fields.Text("TxtWs"), "");
 }
 
 TEST(WorkingPoint, NegativeMagnetMmfIsAcceptedAtOnce) {
