@@ -447,6 +447,15 @@ TEST_F(StoreTest, ReadOnlyStoreBrowsesButKeepsItsRows) {
   check(s);
 }
 
+TEST_F(StoreTest, UnreadableFileIsReportedAsSuch) {
+  fs::permissions(path_, fs::perms::none);
+  if (access(path_.c_str(), R_OK) == 0) GTEST_SKIP() << "file permissions do not bind this user";
+  DesignRecordStore s;
+  StoreError e = s.Open(path_);
+  EXPECT_EQ(e.kind, K::Unreadable) << e.message;
+  EXPECT_FALSE(s.IsOpen());
+}
+
 TEST_F(StoreTest, UnwritableFolderRefusesWritesAndLosesNothing) {
   DesignRecordStore s;
   Fill(s, {"1"});
