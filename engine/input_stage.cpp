@@ -5,7 +5,7 @@
 // it was, and the row tests that value), then tests the stored 32-bit value. The first failing row
 // ends the run with its report.
 #include <cmath>
-#include <iterator>
+#include <span>
 
 #include "common/numeric_text.h"
 #include "engine/design_engine.h"
@@ -164,11 +164,9 @@ bool DesignEngine::PassesInputChecks() {
   if (!passes(kMagnetAndHousing)) return false;
 
   // Row 17: the magnet shape enters the record here; only an arc magnet has an arc angle.
-  Step([&] { SetOption(d_.magnetShape, ports_.fields ? ports_.fields->magnetShape() : MagnetShape::None); });
-  if (d_.magnetShape == MagnetShape::Arc &&
-      !passes(kArcAngle)) {
-    return false;
-  }
+  const FieldPort* options = ports_.fields;
+  SetOption(d_.magnetShape, options ? options->magnetShape() : MagnetShape::None);
+  if (d_.magnetShape == MagnetShape::Arc && !passes(kArcAngle)) return false;
 
   if (!passes(kArmatureDiameter)) return false;
   ComputeMagnetDiameters();
@@ -182,16 +180,11 @@ bool DesignEngine::PassesInputChecks() {
   }
 
   if (!passes(kCoreLength)) return false;
-  Step([&] {
-    SetOption(d_.magnetMaterial,
-              ports_.fields ? ports_.fields->magnetMaterial() : MagnetMaterial::None);
-  });
+  SetOption(d_.magnetMaterial, options ? options->magnetMaterial() : MagnetMaterial::None);
   ComputeLengthAndPoleArea();
 
   if (!PassesGradeCheck()) return false;
-  if (!passes(kStackingAndCommutator)) {
-    return false;
-  }
+  if (!passes(kStackingAndCommutator)) return false;
   if (!PassesSegmentCheck()) return false;
   if (!passes(kBrushes)) return false;
   return PassesSlotChecks();
@@ -259,20 +252,19 @@ bool DesignEngine::PassesSegmentCheck() {
 
 // Row 29: the slot shape enters the record; its own boxes fill the shared slot dimensions.
 bool DesignEngine::PassesSlotChecks() {
-  Step([&] { SetOption(d_.slotShape, ports_.fields ? ports_.fields->slotShape() : SlotShape::None); });
-  const SlotField* first = nullptr;
-  const SlotField* last = nullptr;
+  SetOption(d_.slotShape, ports_.fields ? ports_.fields->slotShape() : SlotShape::None);
+  std::span<const SlotField> rows;
   switch (d_.slotShape) {
-    case SlotShape::Pear: first = std::begin(kPearSlot), last = std::end(kPearSlot); break;
-    case SlotShape::FlatBottom: first = std::begin(kFlatBottomSlot), last = std::end(kFlatBottomSlot); break;
-    case SlotShape::Circular: first = std::begin(kCircularSlot), last = std::end(kCircularSlot); break;
+    case SlotShape::Pear: rows = kPearSlot; break;
+    case SlotShape::FlatBottom: rows = kFlatBottomSlot; break;
+    case SlotShape::Circular: rows = kCircularSlot; break;
     case SlotShape::None: break;
   }
-  for (const SlotField* row = first; row != last; ++row) {
-    float& field = d_.*(row->field);
-    Step([&] { Set(field, BoxValue(row->control)); });
+  for (const SlotField& row : rows) {
+    float& field = d_.*row.field;
+    Step([&] { Set(field, BoxValue(row.control)); });
     if (field == 0.0f) {
-      Report(Refusal(row->message, kArmatureTab, row->control, false));
+      Report(Refusal(row.message, kArmatureTab, row.control, false));
       return false;
     }
   }
