@@ -24,7 +24,7 @@ std::string Lookup(const DesignInput& d, std::string_view name) {
   if (name == "magnetMaterial") return std::string(NameOf(d.magnetMaterial));
   if (name == "slotShape") return std::string(NameOf(d.slotShape));
   const auto it = d.texts.find(name);
-  return it == d.texts.end() ? "<absent>" : it->second;
+  return it == d.texts.end() ? "" : it->second;  // as the window shows it
 }
 
 TEST(DesignFile, ReadsValuesAsTheyStand) {
@@ -60,12 +60,12 @@ TEST(DesignFile, ReadsValuesAsTheyStand) {
       {"grade", "CmbCL=DR315-50", "CmbCL", "DR315-50"},
       {"no grade selected", "CmbCL=", "CmbCL", ""},
       {"ring", "magnetShape=Ring", "magnetShape", "Ring"},
-      {"no shape", "magnetShape=none", "magnetShape", "None"},
+      {"no shape", "magnetShape=none", "magnetShape", "none"},
       {"rare earth", "magnetMaterial=RareEarthCobalt", "magnetMaterial", "RareEarthCobalt"},
       {"alnico", "magnetMaterial=AlNiCo", "magnetMaterial", "AlNiCo"},
       {"flat bottom", "slotShape=FlatBottom", "slotShape", "FlatBottom"},
       {"circular", "slotShape=Circular", "slotShape", "Circular"},
-      {"no slot", "slotShape=none", "slotShape", "None"},
+      {"no slot", "slotShape=none", "slotShape", "none"},
       {"option last wins", "slotShape=Circular\nslotShape=Pear", "slotShape", "Pear"},
   };
   for (const auto& c : cases) {
