@@ -103,7 +103,6 @@ class DesignEngine {
 
   // Helpers of the winding, performance point, sheet, chosen torque and chart.
   // (sheet and chart helpers: declared here)
-  static double HotResistanceFactor(float aj);  // Rhot over R20, by the thermal load AJ
   void CalcDesignConstants();                   // the one-time part of a performance point
   void CalcPointQuantities();
   R SpeedAt(float current) const;

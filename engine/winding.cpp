@@ -5,6 +5,7 @@
 // receives it, so that later runs reuse it.
 #include "common/numeric_text.h"
 #include "engine/design_engine.h"
+#include "engine/winding.h"
 
 namespace tessavar {
 
@@ -107,7 +108,7 @@ void DesignEngine::DesignWinding() {
   WriteDesignSheet();
 }
 
-double DesignEngine::HotResistanceFactor(float aj) {
+double HotResistanceFactor(float aj) {
   // The hotter the winding runs (thermal load A/cm·A/mm²), the more its resistance rises.
   if (aj > 1100.0f) return 1.28;
   if (aj > 700.0f) return 1.22;
