@@ -45,7 +45,7 @@ QSize PictureBox::AreaSize() const {
 
 // Keeps the image as large as the drawing area. A hidden widget gets its resize event only when it
 // is shown, and the engine may draw before that, so every operation checks the size itself.
-void PictureBox::SyncArea() {
+void PictureBox::SyncArea() const {
   const QSize area = AreaSize();
   if (image_.size() != area) {
     QImage grown(area, QImage::Format_RGB32);
@@ -66,8 +66,20 @@ void PictureBox::SyncArea() {
   }
 }
 
-double PictureBox::PixelsPerUnitX() const { return AreaSize().width() / scaleWidth_; }
-double PictureBox::PixelsPerUnitY() const { return AreaSize().height() / scaleHeight_; }
+double PictureBox::PixelsPerUnitX() const {
+  SyncArea();
+  return AreaSize().width() / scaleWidth_;
+}
+
+double PictureBox::PixelsPerUnitY() const {
+  SyncArea();
+  return AreaSize().height() / scaleHeight_;
+}
+
+QImage PictureBox::Image() const {
+  SyncArea();
+  return image_;
+}
 
 QPointF PictureBox::ToPixel(double x, double y) const {
   return QPointF((x - scaleLeft_) * PixelsPerUnitX(), (y - scaleTop_) * PixelsPerUnitY());
@@ -176,11 +188,12 @@ void PictureBox::Dot(double x, double y, Rgb c) {
   SyncArea();
   const QPointF at = ToPixel(x, y);
   if (Drawable(at)) {
-    QPainter p(&image_);
     if (lineWidth_ <= 1) {
-      p.setPen(ToColor(c));
-      p.drawPoint(at);
+      // One pixel: the one that holds the point.
+      const QPoint px(static_cast<int>(std::floor(at.x())), static_cast<int>(std::floor(at.y())));
+      if (image_.rect().contains(px)) image_.setPixelColor(px, ToColor(c));
     } else {
+      QPainter p(&image_);
       p.setPen(Qt::NoPen);
       p.setBrush(ToColor(c));
       const double r = lineWidth_ / 2.0;

@@ -46,10 +46,10 @@ class PictureBox : public QWidget, public OutputSurface {
 
   double CurrentX() const { return curX_; }
   double CurrentY() const { return curY_; }
-  double ScaleLeft() const { return scaleLeft_; }
-  double ScaleTop() const { return scaleTop_; }
-  double ScaleWidth() const { return scaleWidth_; }
-  double ScaleHeight() const { return scaleHeight_; }
+  double ScaleLeft() const { SyncArea(); return scaleLeft_; }
+  double ScaleTop() const { SyncArea(); return scaleTop_; }
+  double ScaleWidth() const { SyncArea(); return scaleWidth_; }
+  double ScaleHeight() const { SyncArea(); return scaleHeight_; }
   bool IsTwips() const { return twips_; }
   int LineWidth() const { return lineWidth_; }
   double FontSize() const { return font_.pointSizeF(); }
@@ -57,7 +57,7 @@ class PictureBox : public QWidget, public OutputSurface {
   double TextHeight() const;  // one text line in user units (negative when y grows upwards)
 
   // The drawing area (inside the border) and its content.
-  QImage Image() const { return image_; }
+  QImage Image() const;
   // Pixel of the drawing area for a point in user units.
   QPointF ToPixel(double x, double y) const;
   // Lines printed since the last Clear; a started line without its end comes last.
@@ -69,18 +69,20 @@ class PictureBox : public QWidget, public OutputSurface {
 
  private:
   QSize AreaSize() const;
-  void SyncArea();
+  void SyncArea() const;
   void TextChanged();
   double PixelsPerUnitX() const;
   double PixelsPerUnitY() const;
 
-  QImage image_;
+  // The image and the twips scale follow the widget's size; they are brought up to date lazily,
+  // also from const reads, hence mutable.
+  mutable QImage image_;
   QColor back_;
   QColor fore_ = Qt::black;
   QFont font_;
   int lineWidth_ = 1;
   bool twips_ = true;
-  double scaleLeft_ = 0, scaleTop_ = 0, scaleWidth_ = 1, scaleHeight_ = 1;
+  mutable double scaleLeft_ = 0, scaleTop_ = 0, scaleWidth_ = 1, scaleHeight_ = 1;
   double curX_ = 0, curY_ = 0;
   QStringList lines_;
   QString openLine_;
