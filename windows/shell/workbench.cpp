@@ -1,0 +1,207 @@
+#include "windows/shell/workbench.h"
+
+#include <QComboBox>
+#include <QDate>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QScreen>
+
+#include "windows/design/frm_in_data.h"
+#include "windows/design/frm_vice.h"
+#include "windows/platform/dialogs.h"
+#include "windows/platform/help_viewer.h"
+#include "windows/platform/picture_box.h"
+#include "windows/platform/printing.h"
+#include "windows/shell/mfrm.h"
+
+namespace tessavar {
+
+namespace {
+
+constexpr int Px(int twips) { return twips / 15; }
+
+bool IsPerformanceBox(std::string_view control) {
+  return control == "Txtujb" || control == "TxtBing" || control == "TxtDm" || control == "TxtWs";
+}
+
+void CentreOnScreen(QWidget* window) {
+  if (QScreen* screen = QGuiApplication::primaryScreen()) {
+    const QRect area = screen->availableGeometry();
+    window->move(area.center() - QPoint(window->width() / 2, window->height() / 2));
+  }
+}
+
+}  // namespace
+
+Workbench::Workbench(Dialogs& dialogs, QObject* parent)
+    : QObject(parent), dialogs_(dialogs), mfrm_(std::make_unique<MFrm>(dialogs)) {
+  EnginePorts& ports = engine_.ports();
+  ports.fields = this;
+  ports.sheetFiles = &sheetFiles_;
+  ports.sheetView = this;
+  ports.ask = this;
+  ports.clock = this;
+  connect(mfrm_.get(), &MFrm::windingRequested, this, &Workbench::ShowWinding);
+  connect(mfrm_.get(), &MFrm::managerRequested, this, &Workbench::ShowManager);
+  connect(mfrm_.get(), &MFrm::ended, this, &Workbench::EndProgram);
+  mfrm_->SetCloseFiles([this] { sheetFiles_.CloseAll(); });
+}
+
+Workbench::~Workbench() {
+  delete vice_.data();
+  delete inData_.data();
+  engine_.ports() = {};
+}
+
+FrmInData* Workbench::inputWindow(bool load) {
+  if (!inData_ && load) {
+    inData_ = new FrmInData(dialogs_);
+    inData_->setAttribute(Qt::WA_DeleteOnClose);
+    connect(inData_, &FrmInData::nextRequested, this, &Workbench::RunDesign);
+    connect(inData_, &FrmInData::statusHint, mfrm_.get(), &MFrm::SetHint);
+  }
+  return inData_;
+}
+
+FrmVice* Workbench::performanceWindow(bool load) {
+  if (!vice_ && load) {
+    vice_ = new FrmVice(engine_, dialogs_);
+    vice_->setAttribute(Qt::WA_DeleteOnClose);
+    engine_.ports().surface = vice_->Picture();
+    connect(vice_, &QObject::destroyed, this, [this] { engine_.ports().surface = nullptr; });
+    connect(vice_, &FrmVice::backRequested, this, [this] {
+      UnloadPerformanceWindow();
+      if (FrmInData* input = inputWindow()) input->show();
+    });
+    connect(vice_, &FrmVice::helpRequested, this,
+            [this] { OpenHelpFile(vice_, QStringLiteral("performance.html")); });
+    connect(vice_, &FrmVice::printRequested, this,
+            [this] { printing::PrintWindowImage(vice_, QPoint(1500, 1500)); });
+    connect(vice_, &FrmVice::saveRequested, this, [this] {
+      dialogs_.Message(vice_, QStringLiteral("设计数据库尚未安装，暂时不能保存设计。"), QString(),
+                       Dialogs::Icon::Information, Dialogs::Buttons::Ok);
+    });
+    connect(vice_, &FrmVice::statusHint, mfrm_.get(), &MFrm::SetHint);
+  }
+  return vice_;
+}
+
+void Workbench::ShowWinding() {
+  FrmInData* input = inputWindow();
+  if (!input->isVisible()) CentreOnScreen(input);
+  input->showNormal();
+  input->raise();
+  input->activateWindow();
+  UnloadPerformanceWindow();
+}
+
+void Workbench::RunDesign() {
+  // The engine does not yield; a second press while a run shows a message box is ignored.
+  if (busy_) return;
+  busy_ = true;
+  EnginePorts& ports = engine_.ports();
+  ReportPort* const previous = ports.reports;
+  ports.reports = this;
+  const DesignEngine::RunOutcome outcome = engine_.RunInputStage();
+  ports.reports = previous;
+  busy_ = false;
+  if (outcome != DesignEngine::RunOutcome::HandedOver) return;
+  if (inData_) inData_->hide();
+  FrmVice* vice = performanceWindow();
+  if (!vice->isVisible()) CentreOnScreen(vice);
+  vice->showNormal();
+  vice->raise();
+  vice->activateWindow();
+}
+
+void Workbench::UnloadPerformanceWindow() { delete vice_.data(); }
+
+void Workbench::UnloadInputWindow() { delete inData_.data(); }
+
+void Workbench::ShowManager() {
+  dialogs_.Message(mfrm_.get(), QStringLiteral("数据管理器尚未安装。"), QString(), Dialogs::Icon::Information,
+                   Dialogs::Buttons::Ok);
+}
+
+void Workbench::EndProgram() {
+  // Every other window goes with the main window, without its own closing steps.
+  UnloadPerformanceWindow();
+  UnloadInputWindow();
+}
+
+QLineEdit* Workbench::BoxOf(std::string_view control, bool load) const {
+  auto* self = const_cast<Workbench*>(this);
+  if (IsPerformanceBox(control)) {
+    FrmVice* vice = self->performanceWindow(load);
+    return vice ? vice->Box(control) : nullptr;
+  }
+  FrmInData* input = self->inputWindow(load);
+  return input ? input->Box(control) : nullptr;
+}
+
+std::string Workbench::Text(std::string_view control) const {
+  if (control == "CmbCL") return GradeText();
+  const QLineEdit* box = BoxOf(control, true);
+  return box ? box->text().toStdString() : std::string();
+}
+
+void Workbench::SetText(std::string_view control, const std::string& text) {
+  if (QLineEdit* box = BoxOf(control, true)) box->setText(QString::fromStdString(text));
+}
+
+MagnetShape Workbench::magnetShape() const { return const_cast<Workbench*>(this)->inputWindow()->magnetShape(); }
+
+MagnetMaterial Workbench::magnetMaterial() const {
+  return const_cast<Workbench*>(this)->inputWindow()->magnetMaterial();
+}
+
+SlotShape Workbench::slotShape() const { return const_cast<Workbench*>(this)->inputWindow()->slotShape(); }
+
+std::string Workbench::GradeText() const {
+  const QComboBox* grades = const_cast<Workbench*>(this)->inputWindow()->GradeList();
+  return grades->currentIndex() < 0 ? std::string() : grades->currentText().toStdString();
+}
+
+void Workbench::Present(const InputReport& report) {
+  if (FrmInData* input = inputWindow()) input->Present(report);
+}
+
+std::string Workbench::InputBox(const std::string& prompt, const std::string& title) {
+  // Centred over the screen's middle, near its top: (screen width / 2 − 2750 twips, 600 twips).
+  int screenWidth = 1024;
+  if (QScreen* screen = QGuiApplication::primaryScreen()) screenWidth = screen->geometry().width();
+  QWidget* parent = vice_ ? static_cast<QWidget*>(vice_) : mfrm_.get();
+  return dialogs_
+      .Input(parent, QString::fromStdString(prompt), title.empty() ? QStringLiteral("Tessavar") : QString::fromStdString(title),
+             QPoint(screenWidth / 2 - Px(2750), Px(600)))
+      .toStdString();
+}
+
+std::string Workbench::Today() const { return QDate::currentDate().toString(QStringLiteral("MM-dd-yyyy")).toStdString(); }
+
+void Workbench::SetSheetText(const std::string& text) {
+  QString sheet = QString::fromStdString(text);
+  sheet.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  mfrm_->SetSheetText(sheet);
+}
+
+std::string Workbench::SheetText() const {
+  QString text = mfrm_->RTxt()->toPlainText();
+  text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+  return text.toStdString();
+}
+
+void Workbench::ClearSheetHasFile() { mfrm_->ClearSheetHasFile(); }
+
+void Workbench::MinimisePerformanceWindow() {
+  if (vice_) vice_->showMinimized();
+}
+
+void Workbench::MaximiseMainWindow() {
+  mfrm_->showMaximized();
+  mfrm_->raise();
+  mfrm_->activateWindow();
+}
+
+}  // namespace tessavar

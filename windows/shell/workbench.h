@@ -1,0 +1,86 @@
+// Workbench: the program's one design engine and its windows.
+//
+// Owns the DesignEngine (the one design record of the run), the main window, and the two design
+// windows, which it loads on demand and unloads when asked. It is the engine's view of the windows:
+// box texts by control name, option states, the grade list, the chosen-torque input box, today's
+// date, the sheet in the main window and the temporary sheet files in the current folder.
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <memory>
+
+class QLineEdit;
+
+#include "engine/design_engine.h"
+#include "engine/file_sheet_port.h"
+#include "engine/ports.h"
+
+namespace tessavar {
+
+class Dialogs;
+class FrmInData;
+class FrmVice;
+class MFrm;
+
+class Workbench : public QObject,
+                  public FieldPort,
+                  public ReportPort,
+                  public AskPort,
+                  public ClockPort,
+                  public SheetViewPort {
+  Q_OBJECT
+
+ public:
+  explicit Workbench(Dialogs& dialogs, QObject* parent = nullptr);
+  ~Workbench() override;
+
+  DesignEngine& engine() { return engine_; }
+  MFrm* mainWindow() const { return mfrm_.get(); }
+  // The design windows, loaded (hidden) when needed; nullptr when not loaded and load is false.
+  FrmInData* inputWindow(bool load = true);
+  FrmVice* performanceWindow(bool load = true);
+  bool busy() const { return busy_; }
+
+  // "绕组(&R)": show the input window, unload the performance window.
+  void ShowWinding();
+  // "下一步(&N)": one design run; on hand-over the input window hides and the performance window shows.
+  void RunDesign();
+  void UnloadPerformanceWindow();
+  void UnloadInputWindow();
+
+  // FieldPort
+  std::string Text(std::string_view control) const override;
+  void SetText(std::string_view control, const std::string& text) override;
+  MagnetShape magnetShape() const override;
+  MagnetMaterial magnetMaterial() const override;
+  SlotShape slotShape() const override;
+  std::string GradeText() const override;
+  // ReportPort: the input window presents the run's reports.
+  void Present(const InputReport& report) override;
+  // AskPort
+  std::string InputBox(const std::string& prompt, const std::string& title) override;
+  // ClockPort
+  std::string Today() const override;
+  // SheetViewPort
+  void SetSheetText(const std::string& text) override;
+  std::string SheetText() const override;
+  void ClearSheetHasFile() override;
+  void MinimisePerformanceWindow() override;
+  void MaximiseMainWindow() override;
+
+ private:
+  void ShowManager();
+  void EndProgram();
+  QLineEdit* BoxOf(std::string_view control, bool load) const;
+
+  Dialogs& dialogs_;
+  FileSheetPort sheetFiles_;
+  DesignEngine engine_;
+  std::unique_ptr<MFrm> mfrm_;
+  QPointer<FrmInData> inData_;
+  QPointer<FrmVice> vice_;
+  bool busy_ = false;
+};
+
+}  // namespace tessavar
