@@ -1,0 +1,179 @@
+// Figures for the README: a design run, the chart sweep, the batch path and the design store.
+//   tessavar-bench [--benchmark_format=json]
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "engine/design_engine.h"
+#include "engine/memory_ports.h"
+#include "engine/recording_surface.h"
+#include "records/store/record_store.h"
+#include "tools/batch_run.h"
+#include "tools/design_file.h"
+#include "tools/memory_sheet_files.h"
+
+namespace tessavar {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The batch command's example: a 12 V, 30 W ferrite motor with pear slots.
+const DesignInput& Example() {
+  static const DesignInput design = [] {
+    const DesignParse parse = ReadDesignFile(std::string(TESSAVAR_EXAMPLES) + "/ferrite-arc-pear.design");
+    if (!parse.design) {
+      std::fprintf(stderr, "tessavar-bench: %s\n", parse.error.c_str());
+      std::exit(1);
+    }
+    return *parse.design;
+  }();
+  return design;
+}
+
+BatchOptions SheetOptions() {
+  BatchOptions options;
+  options.date = "01-02-2024";
+  return options;
+}
+
+// One design from its box texts to the design sheet's text in memory: the checks, the magnetic
+// circuit, the working point, the winding, the performance point and the sheet.
+void DesignRun(benchmark::State& state) {
+  const DesignInput& design = Example();
+  const BatchOptions options = SheetOptions();
+  size_t sheetBytes = 0;
+  for (auto _ : state) {
+    BatchResult r = RunBatch(design, options);
+    if (r.exitCode != 0) state.SkipWithError("the example did not complete");
+    sheetBytes = r.out.size();
+    benchmark::DoNotOptimize(r);
+  }
+  state.counters["sheet_bytes"] = static_cast<double>(sheetBytes);
+}
+BENCHMARK(DesignRun)->Unit(benchmark::kMicrosecond);
+
+class NoView : public SheetViewPort {
+ public:
+  void SetSheetText(const std::string&) override {}
+  std::string SheetText() const override { return {}; }
+  void ClearSheetHasFile() override {}
+  void MinimisePerformanceWindow() override {}
+  void MaximiseMainWindow() override {}
+};
+
+class FixedClock : public ClockPort {
+ public:
+  std::string Today() const override { return "01-02-2024"; }
+};
+
+// "工作特性曲线": the 151-point torque sweep and the chart drawn onto a recording surface, on the
+// example after its design run.
+void ChartSweep(benchmark::State& state) {
+  MapFieldPort fields;
+  fields.texts = Example().texts;
+  RecordingReportPort reports;
+  RecordingSurface surface;
+  MemorySheetFiles files;
+  NoView view;
+  FixedClock clock;
+  DesignEngine engine(EnginePorts{&fields, &reports, &surface, &files, &view, nullptr, &clock});
+  if (engine.RunInputStage() != DesignEngine::RunOutcome::HandedOver) {
+    state.SkipWithError("the example did not complete");
+    return;
+  }
+  size_t ops = 0;
+  for (auto _ : state) {
+    surface.ops.clear();
+    engine.DrawWorkingCharacteristics();
+    ops = surface.ops.size();
+    benchmark::DoNotOptimize(surface.ops.data());
+  }
+  state.counters["surface_ops"] = static_cast<double>(ops);
+}
+BENCHMARK(ChartSweep)->Unit(benchmark::kMicrosecond);
+
+// Ten thousand designs through the batch path (a sweep of voltage and speed around the example),
+// each to its sheet text.
+void BatchDesigns10k(benchmark::State& state) {
+  const BatchOptions options = SheetOptions();
+  std::vector<DesignInput> designs;
+  designs.reserve(10000);
+  for (int i = 0; i < 10000; ++i) {
+    DesignInput d = Example();
+    d.texts["TxtUn"] = std::to_string(6 + i % 20);
+    d.texts["TxtNn"] = std::to_string(2000 + 10 * (i / 20));
+    designs.push_back(std::move(d));
+  }
+  int completed = 0;
+  for (auto _ : state) {
+    completed = 0;
+    for (const DesignInput& d : designs) {
+      const BatchResult r = RunBatch(d, options);
+      completed += r.exitCode == 0;
+      benchmark::DoNotOptimize(r.out.data());
+    }
+  }
+  state.counters["completed"] = completed;
+  state.counters["designs_per_s"] =
+      benchmark::Counter(10000.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BatchDesigns10k)->Unit(benchmark::kMillisecond);
+
+// A store file with 10 000 design rows, filled in one transaction (the fill is not measured).
+fs::path MakeStore10k(const fs::path& folder) {
+  const fs::path path = store::StorePathIn(folder);
+  if (store::CreateEmptyStore(path)) return {};
+  sqlite3* db = nullptr;
+  sqlite3_open(path.c_str(), &db);
+  sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+  sqlite3_stmt* st = nullptr;
+  std::string sql = "INSERT INTO \"用户数据\" (\"编号\", \"电机型号\", \"电压\", \"极数\") VALUES (?1, ?2, ?3, '2')";
+  sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr);
+  for (int i = 0; i < 10000; ++i) {
+    const std::string number = std::to_string(i + 1), model = "ZYT-" + std::to_string(i), volts = std::to_string(6 + i % 20);
+    sqlite3_bind_text(st, 1, number.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(st, 2, model.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(st, 3, volts.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_step(st);
+    sqlite3_reset(st);
+  }
+  sqlite3_finalize(st);
+  sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+  sqlite3_close(db);
+  return path;
+}
+
+// The data manager's work on a 10 000-row store in a temporary file: add one record (its own
+// transaction, synced), find first / next / last by two fields, and the four moves.
+void StoreFind10k(benchmark::State& state) {
+  std::string pattern = (fs::temp_directory_path() / "tessavar-bench-XXXXXX").string();
+  const fs::path folder = ::mkdtemp(pattern.data());
+  const fs::path path = MakeStore10k(folder);
+  store::DesignRecordStore s;
+  if (path.empty() || s.Open(path)) {
+    state.SkipWithError("cannot make the store");
+    fs::remove_all(folder);
+    return;
+  }
+  store::DesignRecord record;
+  record.texts[2] = "新增电机";
+  for (auto _ : state) {
+    bool failed = static_cast<bool>(s.AddNew()) || static_cast<bool>(s.Update(record));
+    failed = failed || s.FindFirst("电机型号='ZYT-7777' And 极数='2'") || s.NoMatch();
+    failed = failed || s.FindNext("电压='13'") || s.NoMatch();
+    failed = failed || s.FindLast("电机型号='ZYT-12'") || s.NoMatch();
+    failed = failed || s.MoveFirst() || s.MoveNext() || s.MoveLast() || s.MovePrevious();
+    if (failed) state.SkipWithError("a store operation failed");
+  }
+  state.counters["rows"] = s.RecordCount();
+  s.Close();
+  fs::remove_all(folder);
+}
+BENCHMARK(StoreFind10k)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace tessavar

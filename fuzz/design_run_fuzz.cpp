@@ -1,0 +1,127 @@
+// A whole design run on arbitrary box texts and option states, as a user could type them.
+//
+// Input: byte 0 picks the options (bits 0-1 magnet shape, 2-3 magnet material, 4-5 slot shape,
+// bit 6: press "确认输入并计算性能" once with edited performance boxes); byte 1 the number of
+// chosen-torque requests (low two bits). The rest, cut at line feeds, gives the box texts in the
+// order below, then the grade text, then the torque texts. A box without a piece keeps its
+// initial text. The run goes as far as a user could take it: the input stage, the winding
+// overrides, the chosen torque points, the working-characteristic chart and the design sheet.
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/numeric_text.h"
+#include "engine/design_engine.h"
+#include "engine/memory_ports.h"
+#include "engine/recording_surface.h"
+#include "fuzz/fuzz_entry.h"
+#include "tools/memory_sheet_files.h"
+
+namespace tessavar::fuzz {
+
+namespace {
+
+constexpr std::array<std::string_view, 42> kInputBoxes = {
+    "TxtType", "TxtUn", "TxtIIn", "TxtNn", "TxtPn", "Txtp", "TxtQxishu", "TxtUr", "Txtag", "TxtBr",
+    "TxtUm", "TxtD1", "TxtHj1", "TxtLk", "Txtg", "TxtL1", "TxtWaDu",
+    "TxtD2", "TxtD2i", "TxtZ", "TxtL2", "TxtKfe", "Txtbt2", "TxtDk", "Txtbk", "TxtK", "TxtBb", "TxtLb",
+    "TxtW20lx", "Txtr21lx", "Txtr23lx", "Txtd20lx", "Txtd24lx",
+    "TxtW20pd", "TxtW21pd", "TxtW23pd", "Txtd20pd", "Txtd21pd", "Txtd24pd",
+    "TxtW20yx", "Txtd20yx", "Txtr21yx",
+};
+// The performance window's boxes, edited after the input stage.
+constexpr std::array<std::string_view, 4> kOverrideBoxes = {"Txtujb", "TxtBing", "TxtDm", "TxtWs"};
+
+// Ten times the remanence of the strongest magnets.
+constexpr double kLargestBr = 150000;
+
+class StopWatchReports : public ReportPort {
+ public:
+  void Present(const InputReport& report) override { stopped = stopped || report.stops; }
+  bool stopped = false;
+};
+
+class FixedClock : public ClockPort {
+ public:
+  std::string Today() const override { return "01-02-2024"; }
+};
+
+class TextSheetView : public SheetViewPort {
+ public:
+  void SetSheetText(const std::string& t) override { text = t; }
+  std::string SheetText() const override { return text; }
+  void ClearSheetHasFile() override {}
+  void MinimisePerformanceWindow() override {}
+  void MaximiseMainWindow() override {}
+  std::string text;
+};
+
+class QueueAsk : public AskPort {
+ public:
+  std::string InputBox(const std::string&, const std::string&) override { return answer; }
+  std::string answer;
+};
+
+std::vector<std::string> Pieces(std::string_view rest) {
+  std::vector<std::string> pieces;
+  while (!rest.empty()) {
+    const size_t end = rest.find('\n');
+    pieces.emplace_back(rest.substr(0, end));
+    if (end == std::string_view::npos) break;
+    rest.remove_prefix(end + 1);
+  }
+  return pieces;
+}
+
+}  // namespace
+
+int DesignRun(const uint8_t* data, size_t size) {
+  if (size < 2) return 0;
+  const uint8_t options = data[0];
+  const int torqueRequests = data[1] & 3;
+  const std::vector<std::string> pieces =
+      Pieces(std::string_view(reinterpret_cast<const char*>(data + 2), size - 2));
+
+  MapFieldPort fields;
+  fields.magnetShape_ = static_cast<MagnetShape>((options & 3) % 3);
+  fields.magnetMaterial_ = static_cast<MagnetMaterial>((options >> 2) & 3);
+  fields.slotShape_ = static_cast<SlotShape>((options >> 4) & 3);
+  size_t next = 0;
+  for (std::string_view box : kInputBoxes) {
+    if (next < pieces.size()) fields.SetText(box, pieces[next++]);
+  }
+  std::vector<std::string> overrides;
+  for (size_t i = 0; i < kOverrideBoxes.size() && next < pieces.size(); ++i) overrides.push_back(pieces[next++]);
+  if (next < pieces.size()) fields.grade_ = pieces[next++];
+
+  // The working-point search tries every whole gauss from Br down to Br/2: a remanence of some
+  // hundred thousand gauss makes one run take seconds by design, which only slows the fuzzer.
+  if (const auto br = ValOf(fields.Text("TxtBr")); br && *br > kLargestBr && *br < 33554432.0) return 0;
+
+  StopWatchReports reports;
+  RecordingSurface surface;
+  MemorySheetFiles sheetFiles;
+  TextSheetView view;
+  QueueAsk ask;
+  FixedClock clock;
+  DesignEngine engine(EnginePorts{&fields, &reports, &surface, &sheetFiles, &view, &ask, &clock});
+
+  if (engine.RunInputStage() == DesignEngine::RunOutcome::Stopped || reports.stopped) return 0;
+  if (options & 0x40) {
+    for (size_t i = 0; i < overrides.size(); ++i) fields.SetText(kOverrideBoxes[i], overrides[i]);
+    engine.ReadWindingOverrides();
+    if (reports.stopped) return 0;
+  }
+  for (int i = 0; i < torqueRequests; ++i) {
+    ask.answer = next < pieces.size() ? pieces[next++] : std::string();
+    engine.CalcChosenTorquePoint();
+    if (reports.stopped) return 0;
+  }
+  engine.DrawWorkingCharacteristics();
+  engine.ShowDesignSheet();
+  Require(!view.text.empty(), "a completed run shows a sheet");
+  return 0;
+}
+
+}  // namespace tessavar::fuzz
