@@ -251,10 +251,10 @@ void FrmVice::BuildButtons() {
     connect(ui_->buttons.at(name), &QPushButton::clicked, this, [this, slot] { RunOnce(slot); });
   };
   on("Command6", [this] { ui_->picture->Clear(); });
-  on("Command3", [this] { ConfirmInputs(); });
-  on("Command2", [this] { engine_.DrawWorkingCharacteristics(); });
-  on("Command4", [this] { engine_.CalcChosenTorquePoint(); });
-  on("Cmdok", [this] { engine_.ShowDesignSheet(); });
+  on("Command3", [this] { RunEngine(&DesignEngine::ReadWindingOverrides); });
+  on("Command2", [this] { RunEngine(&DesignEngine::DrawWorkingCharacteristics); });
+  on("Command4", [this] { RunEngine(&DesignEngine::CalcChosenTorquePoint); });
+  on("Cmdok", [this] { RunEngine(&DesignEngine::ShowDesignSheet); });
   on("CmdHelp", [this] { emit helpRequested(); });
   on("CmdShuJu", [this] { emit saveRequested(); });
   on("CmdBack", [this] { emit backRequested(); });
@@ -279,17 +279,17 @@ PictureBox* FrmVice::Picture() const { return ui_->picture; }
 
 bool FrmVice::Busy() const { return ui_->busy; }
 
-// Reads the four boxes again and redesigns the winding; its reports are shown by this window.
-void FrmVice::ConfirmInputs() {
+// Runs an engine routine with its reports shown by this window (the recalculation's two checks name
+// this window's boxes), then gives the reports back to whoever had them.
+void FrmVice::RunEngine(void (DesignEngine::*routine)()) {
   EnginePorts& ports = engine_.ports();
-  ReportPort* const previous = ports.reports;
-  ports.reports = ui_->presenter;
   struct Restore {
     EnginePorts& ports;
     ReportPort* previous;
     ~Restore() { ports.reports = previous; }
-  } restore{ports, previous};
-  engine_.ReadWindingOverrides();
+  } restore{ports, ports.reports};
+  ports.reports = ui_->presenter;
+  (engine_.*routine)();
 }
 
 void FrmVice::PresentReport(const InputReport& report) {

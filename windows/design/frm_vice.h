@@ -51,7 +51,7 @@ class FrmVice : public QWidget {
   void SetFocusOrder();
   template <class F>
   void RunOnce(F&& routine);
-  void ConfirmInputs();
+  void RunEngine(void (DesignEngine::*routine)());
   void PresentReport(const InputReport& report);
 
   struct Ui;

@@ -1,0 +1,472 @@
+// The performance check window: layout, captions, focus order, key filters, the recalculation's
+// reports, the buttons' hand-overs, and a whole design run drawn into its picture box.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/numeric_text.h"
+#include "engine/design_engine.h"
+#include "engine/file_sheet_port.h"
+#include "engine/memory_ports.h"
+#include "windows/design/frm_vice.h"
+#include "windows/platform/picture_box.h"
+#include "windows/platform/scripted_dialogs.h"
+
+namespace tessavar {
+namespace {
+
+const QString kHint = QStringLiteral(
+    "绘制曲线或计算磁路可能需要0.1~3分钟，此时屏幕上没有其他提示，最好不要作其他操作，请耐心地、静心地等待。谢谢。");
+
+double ValOfText(const QString& text) { return ValOf(text.toStdString()).value_or(0); }
+
+// The engine's view of the boxes: the performance window's four from the window, the rest from a map.
+class SpanningFields : public MapFieldPort {
+ public:
+  explicit SpanningFields(FrmVice*& window) : window_(window) {}
+  std::string Text(std::string_view control) const override {
+    if (QLineEdit* box = window_ ? window_->Box(control) : nullptr) return box->text().toStdString();
+    return MapFieldPort::Text(control);
+  }
+  void SetText(std::string_view control, const std::string& text) override {
+    if (QLineEdit* box = window_ ? window_->Box(control) : nullptr) {
+      box->setText(QString::fromStdString(text));
+      return;
+    }
+    MapFieldPort::SetText(control, text);
+  }
+
+ private:
+  FrmVice*& window_;
+};
+
+class SheetView : public SheetViewPort {
+ public:
+  void SetSheetText(const std::string& t) override { text = t; }
+  std::string SheetText() const override { return text; }
+  void ClearSheetHasFile() override {}
+  void MinimisePerformanceWindow() override { ++minimised; }
+  void MaximiseMainWindow() override {}
+  std::string text;
+  int minimised = 0;
+};
+
+class TypedTorque : public AskPort {
+ public:
+  std::string InputBox(const std::string&, const std::string&) override { return answer; }
+  std::string answer = "100";
+};
+
+// Lets the message loop run, as the program does, and lets a test act in the middle of a routine.
+class LoopClock : public ClockPort {
+ public:
+  std::string Today() const override { return "03-14-2024"; }
+  void Yield() override {
+    ++yields;
+    if (yields == 1 && onFirstYield) onFirstYield();
+    QApplication::processEvents();
+  }
+  int yields = 0;
+  std::function<void()> onFirstYield;
+};
+
+// Dialogs that can act while a message box is "open".
+class ActingDialogs : public ScriptedDialogs {
+ public:
+  Answer Message(QWidget* parent, const QString& text, const QString& title, Icon icon,
+                 Buttons buttons) override {
+    if (whileOpen) whileOpen();
+    return ScriptedDialogs::Message(parent, text, title, icon, buttons);
+  }
+  std::function<void()> whileOpen;
+};
+
+// A 12 V ferrite motor with arc magnets and pear slots whose working-point search converges.
+const std::map<std::string, std::string> kSmallMotor = {
+    {"TxtUn", "12"},      {"TxtIIn", "2"},      {"TxtNn", "3000"},    {"TxtPn", "15"},
+    {"TxtBr", "3800"},    {"TxtD1", "4.0"},     {"TxtHj1", "0.3"},    {"TxtLk", "4.5"},
+    {"TxtL1", "4"},       {"TxtWaDu", "120"},   {"TxtD2", "2.6"},     {"TxtD2i", "0.6"},
+    {"TxtZ", "12"},       {"TxtL2", "3"},       {"TxtDk", "1.6"},     {"Txtbk", "0.3"},
+    {"TxtK", "12"},       {"TxtBb", "0.5"},     {"TxtLb", "0.6"},     {"TxtW20lx", "0.15"},
+    {"Txtr21lx", "0.3"},  {"Txtr23lx", "0.1"},  {"Txtd20lx", "0.08"}, {"Txtd24lx", "0.4"},
+    {"TxtType", "ZYT-45"},
+};
+
+class FrmViceTest : public ::testing::Test {
+ protected:
+  FrmViceTest() : files(folder.path().toStdString()) {
+    for (const auto& [control, text] : kSmallMotor) fields.texts[control] = text;
+    EnginePorts& p = engine.ports();
+    p.fields = &fields;
+    p.reports = &reports;
+    p.sheetFiles = &files;
+    p.sheetView = &view;
+    p.ask = &ask;
+    p.clock = &clock;
+    window = new FrmVice(engine, dialogs);
+    p.surface = window->Picture();
+  }
+  ~FrmViceTest() override { delete window; }
+
+  QPushButton* Button(const char* name) const { return window->findChild<QPushButton*>(name); }
+  PictureBox& Picture() const { return *window->Picture(); }
+  int InkedPixels() const {
+    const QImage img = Picture().Image();
+    int n = 0;
+    for (int y = 0; y < img.height(); ++y)
+      for (int x = 0; x < img.width(); ++x) n += img.pixelColor(x, y) != Picture().BackColor();
+    return n;
+  }
+  bool HasPixel(QColor c) const {
+    const QImage img = Picture().Image();
+    for (int y = 0; y < img.height(); ++y)
+      for (int x = 0; x < img.width(); ++x)
+        if (img.pixelColor(x, y) == c) return true;
+    return false;
+  }
+  bool AnyLineContains(const QString& piece) const {
+    const QStringList lines = Picture().Lines();
+    return std::any_of(lines.begin(), lines.end(), [&](const QString& l) { return l.contains(piece); });
+  }
+
+  QTemporaryDir folder;
+  FrmVice* window = nullptr;
+  SpanningFields fields{window};
+  RecordingReportPort reports;
+  FileSheetPort files;
+  SheetView view;
+  TypedTorque ask;
+  LoopClock clock;
+  ActingDialogs dialogs;
+  DesignEngine engine;
+};
+
+TEST_F(FrmViceTest, WindowIsAFixedTopLevelWithMinimiseButNoMaximise) {
+  EXPECT_EQ(window->windowTitle(), QString("绕组设计-[校验性能]"));
+  EXPECT_TRUE(window->isWindow());
+  EXPECT_EQ(window->minimumSize(), QSize(619, 364));
+  EXPECT_EQ(window->maximumSize(), QSize(619, 364));
+  EXPECT_TRUE(window->windowFlags() & Qt::WindowMinimizeButtonHint);
+  EXPECT_FALSE(window->windowFlags() & Qt::WindowMaximizeButtonHint);
+}
+
+struct GeometryCase {
+  const char* name;
+  QRect rect;  // twips / 15, relative to the window or, for the boxes, to Frame1
+};
+
+TEST_F(FrmViceTest, ControlsStandWhereTheLayoutPutsThem) {
+  const GeometryCase cases[] = {
+      {"Frame1", {4, 0, 609, 41}},       {"Picture1", {4, 48, 513, 281}},
+      {"Command6", {528, 68, 81, 41}},   {"Command3", {524, 168, 89, 45}},
+      {"Command4", {524, 256, 89, 45}},  {"CmdHelp", {20, 336, 89, 25}},
+      {"Cmdok", {420, 336, 89, 25}},     {"Cmdend", {524, 336, 89, 25}},
+  };
+  for (const GeometryCase& c : cases) {
+    QWidget* w = window->findChild<QWidget*>(c.name);
+    ASSERT_NE(w, nullptr) << c.name;
+    EXPECT_EQ(w->geometry(), c.rect) << c.name;
+  }
+  const std::pair<const char*, int> boxes[] = {{"Txtujb", 60}, {"TxtBing", 168}, {"TxtDm", 308}, {"TxtWs", 548}};
+  for (const auto& [name, left] : boxes) {
+    ASSERT_NE(window->Box(name), nullptr) << name;
+    EXPECT_EQ(window->Box(name)->parentWidget()->objectName(), QString("Frame1"));
+    EXPECT_EQ(window->Box(name)->x(), left) << name;
+  }
+  EXPECT_EQ(window->Box("TxtWs")->width(), 37);
+  EXPECT_EQ(window->Box("TxtBing")->width(), 45);
+  EXPECT_EQ(window->Box("TxtUn"), nullptr);
+}
+
+TEST_F(FrmViceTest, ParameterRowCaptionsReadLeftToRight) {
+  auto* frame = window->findChild<QGroupBox*>("Frame1");
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(frame->title(), QString("相关参数"));
+  QList<QLabel*> labels = frame->findChildren<QLabel*>();
+  std::sort(labels.begin(), labels.end(), [](QLabel* a, QLabel* b) { return a->x() < b->x(); });
+  QStringList texts;
+  for (QLabel* l : labels) texts << l->text();
+  EXPECT_EQ(texts, QStringList({"电刷压降", "V  杂散损耗", "W  绕组裸线直径", "mm  每线圈匝数（槽导体数的一半）", "根"}));
+  const std::pair<const char*, const char*> names[] = {
+      {"Txtujb", "电刷压降"}, {"TxtBing", "杂散损耗"}, {"TxtDm", "绕组裸线直径"}, {"TxtWs", "每线圈匝数"}};
+  for (const auto& [box, name] : names) EXPECT_EQ(window->Box(box)->accessibleName(), QString(name)) << box;
+}
+
+struct ButtonCase {
+  const char* name;
+  const char* caption;
+  const char* tip;
+};
+
+TEST_F(FrmViceTest, ButtonsCarryTheirCaptionsToolTipsAndAccessibleNames) {
+  const ButtonCase cases[] = {
+      {"Command6", "清屏(&L)", ""},
+      {"Command3", "确认输入并计算性能(&J)", ""},
+      {"Command2", "绘制工作特性曲线图(Q)", "负载特性曲线"},
+      {"Command4", "计算指定工作点性能(X)", "指定功率点运行性能"},
+      {"CmdHelp", "帮助(&H)", ""},
+      {"CmdShuJu", "存到数据库(&U)", ""},
+      {"CmdBack", "上一步(&B)", ""},
+      {"Cmdok", "设计计算单(&D)", ""},
+      {"Cmdend", "打  印(&P)", ""},
+  };
+  for (const ButtonCase& c : cases) {
+    QPushButton* b = Button(c.name);
+    ASSERT_NE(b, nullptr) << c.name;
+    EXPECT_EQ(b->text(), QString(c.caption)) << c.name;
+    EXPECT_EQ(b->toolTip(), QString(c.tip)) << c.name;
+    EXPECT_EQ(b->accessibleName(), QString(c.caption).remove('&')) << c.name;
+    EXPECT_EQ(b->accessibleDescription(), QString(c.tip)) << c.name;
+  }
+}
+
+TEST_F(FrmViceTest, TabGoesThroughTheControlsInTheirOrder) {
+  const QStringList order = {"Cmdok",    "Command3", "CmdHelp",  "Cmdend",  "CmdShuJu",
+                             "CmdBack",  "Command6", "Picture1", "Command2", "Command4",
+                             "TxtBing",  "Txtujb",   "TxtDm",    "TxtWs"};
+  QStringList seen;
+  QWidget* w = Button("Cmdok");
+  do {
+    if (order.contains(w->objectName()) && !seen.contains(w->objectName())) seen << w->objectName();
+    w = w->nextInFocusChain();
+  } while (w != Button("Cmdok"));
+  EXPECT_EQ(seen, order);
+}
+
+TEST_F(FrmViceTest, ShownWindowHasTheFocusOnTheDesignSheetButton) {
+  window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+  EXPECT_EQ(window->focusWidget(), Button("Cmdok"));
+  EXPECT_TRUE(Button("Cmdok")->autoDefault());  // Enter presses it
+}
+
+TEST_F(FrmViceTest, BoxesStartEmptyButTheStrayLossShowsFourDecimals) {
+  EXPECT_EQ(window->Box("TxtBing")->text(), QString("0.0000"));
+  for (const char* name : {"Txtujb", "TxtDm", "TxtWs"}) EXPECT_TRUE(window->Box(name)->text().isEmpty()) << name;
+}
+
+struct TypedCase {
+  const char* box;
+  const char* typed;
+  const char* expected;
+};
+
+TEST_F(FrmViceTest, BoxesTakeOnlyTheirTypedKeys) {
+  const TypedCase cases[] = {
+      {"TxtWs", "12.5a-3 ", "1253"},
+      {"TxtWs", "0", "0"},
+      {"TxtDm", "0.4.5e-3", "0.4.53"},
+      {"Txtujb", "+1,2.x", "12."},
+      {"TxtBing", "0.5 ", "0.5"},
+  };
+  for (const TypedCase& c : cases) {
+    QLineEdit* box = window->Box(c.box);
+    box->clear();
+    QTest::keyClicks(box, QString::fromUtf8(c.typed));
+    EXPECT_EQ(box->text(), QString::fromUtf8(c.expected)) << c.box << " " << c.typed;
+  }
+}
+
+TEST_F(FrmViceTest, FullWidthDigitsAndLettersFromAnInputMethodAreDropped) {
+  QLineEdit* box = window->Box("TxtWs");
+  box->setText("5");
+  box->end(false);
+  for (const QString& typed : {QString("３"), QString("．"), QString("匝")}) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, typed);
+    QApplication::sendEvent(box, &press);
+  }
+  EXPECT_EQ(box->text(), QString("5"));
+}
+
+TEST_F(FrmViceTest, EditingKeysPassButClipboardShortcutsAreDropped) {
+  QLineEdit* box = window->Box("TxtDm");
+  box->clear();
+  QTest::keyClicks(box, "0.456");
+  QTest::keyClick(box, Qt::Key_Backspace);
+  EXPECT_EQ(box->text(), QString("0.45"));
+  QTest::keyClick(box, Qt::Key_Left);
+  QTest::keyClick(box, Qt::Key_Delete);
+  EXPECT_EQ(box->text(), QString("0.4"));
+  QApplication::clipboard()->setText("99");
+  QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+  box->selectAll();
+  QTest::keyClick(box, Qt::Key_X, Qt::ControlModifier);
+  EXPECT_EQ(box->text(), QString("0.4"));
+}
+
+struct OverrideCase {
+  const char* dm;
+  const char* ws;
+  const char* message;
+  const char* focus;
+};
+
+TEST_F(FrmViceTest, RejectedOverrideIsShownAndItsBoxSelectedWhileThePictureStays) {
+  const OverrideCase cases[] = {
+      {"", "20", "绕组裸线直径输入错误或没有输入，请重新输入", "TxtDm"},
+      {"0", "", "绕组裸线直径输入错误或没有输入，请重新输入", "TxtDm"},
+      {"0.3", "-2", "绕组每线圈匝数（槽导体数的一半）Ws 输入错误或没有输入，请重新输入", "TxtWs"},
+      {"0.3", "0.4", "绕组每线圈匝数（槽导体数的一半）Ws 输入错误或没有输入，请重新输入", "TxtWs"},
+  };
+  for (const OverrideCase& c : cases) {
+    SCOPED_TRACE(c.message);
+    dialogs.calls.clear();
+    window->Box("TxtDm")->setText(c.dm);
+    window->Box("TxtWs")->setText(c.ws);
+    Picture().Clear();
+    Picture().Print("上次的结果", true);
+    const QImage before = Picture().Image();
+    Button("Cmdok")->setFocus();
+    Button("Command3")->click();
+    ASSERT_EQ(dialogs.calls.size(), 1u);
+    EXPECT_EQ(dialogs.calls[0].text, QString(c.message));
+    EXPECT_EQ(dialogs.calls[0].title, QString("错误"));
+    EXPECT_EQ(dialogs.calls[0].icon, Dialogs::Icon::Exclamation);
+    EXPECT_EQ(dialogs.calls[0].buttons, Dialogs::Buttons::Ok);
+    QLineEdit* focused = window->Box(c.focus);
+    EXPECT_EQ(window->focusWidget(), focused);
+    EXPECT_EQ(focused->selectedText(), focused->text());
+    EXPECT_EQ(Picture().Image(), before);
+    EXPECT_EQ(Picture().Lines(), QStringList({"上次的结果"}));
+    EXPECT_EQ(engine.ports().reports, &reports);  // the reports go back to their owner
+    EXPECT_TRUE(reports.reports.empty());
+  }
+}
+
+TEST_F(FrmViceTest, APressWhileARoutineRunsDoesNothing) {
+  window->Box("TxtDm")->setText("");
+  Picture().Print("保留", true);
+  QSignalSpy back(window, &FrmVice::backRequested);
+  dialogs.whileOpen = [&] {
+    EXPECT_TRUE(window->Busy());
+    Button("Command6")->click();
+    Button("CmdBack")->click();
+    Button("Command3")->click();
+  };
+  Button("Command3")->click();
+  EXPECT_EQ(dialogs.calls.size(), 1u);
+  EXPECT_EQ(Picture().Lines(), QStringList({"保留"}));
+  EXPECT_EQ(back.count(), 0);
+  EXPECT_FALSE(window->Busy());
+  Button("CmdBack")->click();
+  EXPECT_EQ(back.count(), 1);
+}
+
+TEST_F(FrmViceTest, NavigationButtonsHandOverToTheOwner) {
+  QSignalSpy back(window, &FrmVice::backRequested);
+  QSignalSpy save(window, &FrmVice::saveRequested);
+  QSignalSpy help(window, &FrmVice::helpRequested);
+  QSignalSpy print(window, &FrmVice::printRequested);
+  const std::pair<const char*, QSignalSpy*> cases[] = {
+      {"CmdBack", &back}, {"CmdShuJu", &save}, {"CmdHelp", &help}, {"Cmdend", &print}};
+  for (const auto& [name, spy] : cases) {
+    const qsizetype before = back.count() + save.count() + help.count() + print.count();
+    Button(name)->click();
+    EXPECT_EQ(spy->count(), 1) << name;
+    EXPECT_EQ(back.count() + save.count() + help.count() + print.count(), before + 1) << name;
+  }
+}
+
+TEST_F(FrmViceTest, HintOnlyOverTheWindowsOwnBackground) {
+  QSignalSpy hints(window, &FrmVice::statusHint);
+  const std::pair<QPoint, int> cases[] = {
+      {{160, 348}, 1},  // between the help and save buttons
+      {{540, 30}, 0},   // the parameter frame
+      {{30, 348}, 0},   // the help button
+      {{100, 100}, 0},  // the picture box
+      {{560, 140}, 1},  // beside the buttons on the right
+  };
+  for (const auto& [at, expected] : cases) {
+    hints.clear();
+    QMouseEvent move(QEvent::MouseMove, QPointF(at), window->mapToGlobal(QPointF(at)), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(window, &move);
+    ASSERT_EQ(hints.count(), expected) << at.x() << "," << at.y();
+    if (expected) EXPECT_EQ(hints.at(0).at(0).toString(), kHint);
+  }
+}
+
+TEST_F(FrmViceTest, AGoneWindowLeavesTheEngineNoSurfaceToDrawOn) {
+  delete window;
+  window = nullptr;
+  EXPECT_EQ(engine.ports().surface, nullptr);
+  EXPECT_EQ(engine.ports().reports, &reports);
+  engine.DrawWorkingCharacteristics();  // draws nowhere, harmlessly
+}
+
+// A design run as the input window starts it, then every result view of this window in turn.
+TEST_F(FrmViceTest, DesignRunFillsTheBoxesAndThePictureThenChartChosenPointSheetAndClear) {
+  ASSERT_EQ(engine.RunInputStage(), DesignEngine::RunOutcome::HandedOver);
+  for (const char* name : {"Txtujb", "TxtBing", "TxtDm", "TxtWs"}) {
+    EXPECT_GT(ValOfText(window->Box(name)->text()), 0.0) << name;
+  }
+  EXPECT_TRUE(AnyLineContains("磁钢工作点：每极磁通量为"));
+  EXPECT_TRUE(AnyLineContains("额定性能："));
+  EXPECT_GT(InkedPixels(), 500);
+
+  Button("Command2")->click();
+  EXPECT_GT(clock.yields, 150);
+  EXPECT_TRUE(AnyLineContains("ZYT-45工作特性曲线图"));
+  EXPECT_TRUE(HasPixel(QColor(0, 255, 255)));  // grid
+  EXPECT_TRUE(HasPixel(QColor(255, 0, 255)));  // thermal-load dots and axis
+  EXPECT_TRUE(HasPixel(QColor(0, 0, 255)));    // speed
+  EXPECT_GT(InkedPixels(), 10000);
+  EXPECT_DOUBLE_EQ(Picture().ScaleWidth(), 7995);
+  EXPECT_DOUBLE_EQ(Picture().ScaleHeight(), 3315);
+
+  Button("Command6")->click();
+  EXPECT_EQ(InkedPixels(), 0);
+  EXPECT_TRUE(Picture().Lines().isEmpty());
+  EXPECT_DOUBLE_EQ(Picture().CurrentX(), 0);
+  EXPECT_DOUBLE_EQ(Picture().CurrentY(), 0);
+
+  Button("Command4")->click();
+  EXPECT_TRUE(AnyLineContains("转矩 100.00000 g.cm"));
+  EXPECT_GT(InkedPixels(), 0);
+
+  Button("Cmdok")->click();
+  EXPECT_NE(view.text.find("TessavarCAD系统"), std::string::npos);
+  EXPECT_NE(view.text.find("特定工作点性能："), std::string::npos);
+  EXPECT_EQ(view.minimised, 1);
+
+  // Recalculating with the boxes as they stand redraws the summary from the top.
+  Button("Command3")->click();
+  EXPECT_TRUE(dialogs.calls.empty());
+  EXPECT_TRUE(AnyLineContains("磁钢工作点：每极磁通量为"));
+  EXPECT_FALSE(AnyLineContains("转矩 100.00000 g.cm"));
+}
+
+TEST_F(FrmViceTest, ChartIgnoresOtherPressesWhileItSweeps) {
+  ASSERT_EQ(engine.RunInputStage(), DesignEngine::RunOutcome::HandedOver);
+  QSignalSpy back(window, &FrmVice::backRequested);
+  clock.onFirstYield = [&] {
+    Button("Command6")->click();
+    Button("Command2")->click();
+    Button("CmdBack")->click();
+    window->close();
+  };
+  clock.yields = 0;
+  Button("Command2")->click();
+  EXPECT_LE(clock.yields, 151 + 11);  // one sweep, not two
+  EXPECT_EQ(back.count(), 0);
+  EXPECT_TRUE(AnyLineContains("工作特性曲线图"));
+  EXPECT_GT(InkedPixels(), 10000);
+}
+
+}  // namespace
+}  // namespace tessavar
