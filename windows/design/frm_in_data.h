@@ -8,6 +8,7 @@
 
 #include <QWidget>
 #include <map>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -25,7 +26,7 @@ class QTimer;
 namespace tessavar {
 
 class Dialogs;
-struct InputFrameSpec;
+class InputFrames;
 
 class FrmInData : public QWidget, public ReportPort {
   Q_OBJECT
@@ -68,10 +69,7 @@ class FrmInData : public QWidget, public ReportPort {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  QWidget* BuildFrame(const InputFrameSpec& spec, QWidget* page);
   void BuildTabs();
-  void BuildOptions(QWidget* shapeFrame, QWidget* materialFrame);
-  void BuildSlotFrame(QWidget* page);
   void BuildButtons();
   void BuildFocusOrder();
   void Load();
@@ -86,8 +84,7 @@ class FrmInData : public QWidget, public ReportPort {
   QPushButton* next_ = nullptr;
   QTimer* timer_ = nullptr;
   bool blink_ = false;
-  std::map<std::string, QLineEdit*, std::less<>> boxes_;
-  std::map<std::string, QRadioButton*, std::less<>> options_;
+  std::unique_ptr<InputFrames> frames_;  // FraEding … FrmZhuanzipan with their boxes and options
   std::vector<QWidget*> focusOrder_;
 };
 
