@@ -82,6 +82,7 @@ void DesignEngine::SweepTorque(ChartSweep& w) {
   Step([&] { w.tStep = F32(R(w.tEnd) / 150); });
   // Just above zero: a torque of exactly 0 would stand for the rated torque.
   Step([&] { Set(d.T2, R(1e-7)); });
+  chartPoints_.clear();
   while (w.tStep < 0 ? d.T2 >= w.tEnd : d.T2 <= w.tEnd) {
     Yield();
     CalcPerformancePoint();
@@ -90,6 +91,7 @@ void DesignEngine::SweepTorque(ChartSweep& w) {
     if (d.n > w.nMax) w.nMax = d.n;
     if (d.I > w.iMax) w.iMax = d.I;
     if (d.P2 > w.p2Max) w.p2Max = d.P2;
+    chartPoints_.push_back({d.T2, d.eta, d.P2, d.AJ, d.n, d.I});
     Step([&] { w.k = I16(R(w.k) + 1); });
     if (w.k >= 1 && w.k < kListSize) {
       w.eta[w.k] = d.eta;

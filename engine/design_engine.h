@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/checked.h"
 #include "engine/motor_design.h"
@@ -47,6 +48,12 @@ class DesignEngine {
   void ShowDesignSheet();
   void CalcChosenTorquePoint();
   void DrawWorkingCharacteristics();
+
+  // The points of the last chart sweep, in order (150 or 151; the 151st is not drawn).
+  struct ChartPoint {
+    float T2, eta, P2, AJ, n, I;
+  };
+  const std::vector<ChartPoint>& LastChartPoints() const { return chartPoints_; }
 
   // Fields assigned so far by a completed statement (offsets into MotorDesign).
   bool WasTouched(const void* field) const;
@@ -130,6 +137,7 @@ class DesignEngine {
   MotorDesign d_;
   EnginePorts ports_;
   std::set<std::size_t> touched_;
+  std::vector<ChartPoint> chartPoints_;
 };
 
 }  // namespace tessavar

@@ -62,26 +62,11 @@ std::string G9(double v) {
   return buf;
 }
 
-// The chart's torque sweep, repeated on a copy of the engine so that the point values can be
-// listed: T2 from 1e-7 in 150 steps of 0.7·Tst/150 (32-bit sums), one performance point each.
-std::vector<ChartPoint> SweepPoints(const DesignEngine& engine, const MapFieldPort& fields) {
-  MapFieldPort boxes = fields;
-  DesignEngine sweep = engine;
-  sweep.ports() = EnginePorts{};
-  sweep.ports().fields = &boxes;
-  MotorDesign& d = sweep.design();
-
+// The points of the chart's torque sweep as the engine computed them (k counts from 1).
+std::vector<ChartPoint> SweepPoints(const DesignEngine& engine) {
   std::vector<ChartPoint> points;
-  const float tEnd = static_cast<float>(0.7 * static_cast<double>(d.Tst));
-  const float tStep = static_cast<float>(static_cast<double>(tEnd) / 150.0);
-  if (!std::isfinite(tEnd) || !std::isfinite(tStep)) return points;
-  d.T2 = 1e-7f;
-  while (tStep < 0 ? d.T2 >= tEnd : d.T2 <= tEnd) {
-    sweep.CalcPerformancePoint();
-    points.push_back({static_cast<int>(points.size()) + 1, d.T2, d.eta, d.P2, d.AJ, d.n, d.I});
-    const float next = static_cast<float>(static_cast<double>(d.T2) + static_cast<double>(tStep));
-    if (!std::isfinite(next) || next == d.T2) break;  // the step no longer moves the torque
-    d.T2 = next;
+  for (const DesignEngine::ChartPoint& p : engine.LastChartPoints()) {
+    points.push_back({static_cast<int>(points.size()) + 1, p.T2, p.eta, p.P2, p.AJ, p.n, p.I});
   }
   return points;
 }
@@ -218,10 +203,9 @@ BatchResult RunBatch(const DesignInput& design, const BatchOptions& options) {
       result.out = DumpText(engine, fields);
       break;
     case BatchOutput::Chart: {
-      const std::vector<ChartPoint> points = SweepPoints(engine, fields);
       surface.ops.clear();
       engine.DrawWorkingCharacteristics();
-      result.out = ChartText(points, surface.ops);
+      result.out = ChartText(SweepPoints(engine), surface.ops);
       break;
     }
   }
