@@ -1,0 +1,79 @@
+// The working-characteristic chart outside the performance window: its points as CSV, and a design
+// run kept open so that the chart can be drawn onto any surface (an image, SVG or PDF).
+#pragma once
+
+#include <string>
+
+#include "engine/design_engine.h"
+#include "engine/memory_ports.h"
+#include "engine/recording_surface.h"
+#include "tools/batch_run.h"
+#include "tools/design_file.h"
+#include "tools/memory_sheet_files.h"
+
+namespace tessavar {
+
+struct ChartCsvResult {
+  int exitCode = 0;     // 0, or 2 after a stopping report (then csv is empty)
+  std::string csv;      // header and one record per point of the torque sweep
+  std::string reports;  // report lines, LF-ended
+};
+
+// The points of the chart's torque sweep, as --chart lists them, under the headers "T2 [g·cm]",
+// "eta [%]", "P2 [W]", "AJ [A/cm·A/mm²]", "n [r/min]", "I [A]" (efficiency in percent).
+ChartCsvResult ChartCsv(const DesignInput& design, const BatchOptions& options);
+
+// One design run whose engine stays alive for drawing the chart. The run goes as the batch command
+// runs it (design, then the recalculation and the torque requests of the options) with the picture
+// box's text going to a recording surface; Draw then draws the chart onto the given surface,
+// starting from the pen the run left, as the performance window does.
+class ChartSession {
+ public:
+  ChartSession(const DesignInput& design, const BatchOptions& options);
+  ChartSession(const ChartSession&) = delete;
+  ChartSession& operator=(const ChartSession&) = delete;
+
+  // False after a stopping report.
+  bool Run();
+  const std::string& reports() const { return reports_.lines; }
+  void Draw(OutputSurface& surface);
+
+ private:
+  class LinePort : public ReportPort {
+   public:
+    void Present(const InputReport& report) override;
+    std::string lines;
+    bool stopped = false;
+  };
+  class Ask : public AskPort {
+   public:
+    std::string InputBox(const std::string&, const std::string&) override { return answer; }
+    std::string answer;
+  };
+  class Clock : public ClockPort {
+   public:
+    std::string Today() const override { return date; }
+    std::string date;
+  };
+  class SheetView : public SheetViewPort {
+   public:
+    void SetSheetText(const std::string& text) override { this->text = text; }
+    std::string SheetText() const override { return text; }
+    void ClearSheetHasFile() override {}
+    void MinimisePerformanceWindow() override {}
+    void MaximiseMainWindow() override {}
+    std::string text;
+  };
+
+  BatchOptions options_;
+  MapFieldPort fields_;
+  LinePort reports_;
+  RecordingSurface recording_;
+  MemorySheetFiles sheetFiles_;
+  SheetView sheetView_;
+  Ask ask_;
+  Clock clock_;
+  DesignEngine engine_;
+};
+
+}  // namespace tessavar
