@@ -142,8 +142,8 @@ TEST(FullDisk, SavedSheetKeepsTheOldFileAndLeavesNoTemporary) {
   EXPECT_EQ(Names(base.path), std::vector<std::string>{"设计.txt"});
 }
 
-// A full disk under the temporary files: the sheet shown is the part that reached the file, never
-// more and never garbage; the run itself completes.
+// A full disk under the temporary files: the run completes and the sheet shown is the part that
+// reached the file (its start, never garbage). No notice says that the rest is missing.
 TEST(FullDisk, SheetShowsWhatReachedTheTemporaryFile) {
   TempFolder complete, full;
   const RunOutcome whole = RunExample(complete.path);
