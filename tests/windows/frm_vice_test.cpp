@@ -414,10 +414,12 @@ TEST_F(FrmViceTest, DesignRunFillsTheBoxesAndThePictureThenChartChosenPointSheet
   ASSERT_EQ(engine.RunInputStage(), DesignEngine::RunOutcome::HandedOver);
   for (const char* name : {"Txtujb", "TxtBing", "TxtDm", "TxtWs"}) {
     EXPECT_GT(ValOfText(window->Box(name)->text()), 0.0) << name;
+    EXPECT_EQ(window->Box(name)->cursorPosition(), 0) << name;  // shown from the start
   }
   EXPECT_TRUE(AnyLineContains("磁钢工作点：每极磁通量为"));
   EXPECT_TRUE(AnyLineContains("额定性能："));
   EXPECT_GT(InkedPixels(), 500);
+  EXPECT_LE(Picture().CurrentY(), Picture().ScaleHeight());  // the whole summary fits
 
   Button("Command2")->click();
   EXPECT_GT(clock.yields, 150);

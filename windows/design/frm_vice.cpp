@@ -227,6 +227,11 @@ void FrmVice::BuildParameterRow() {
     box->setAccessibleName(QString::fromUtf8(b.quantity));
     box->setGeometry(TwipsRect(b.left, kRowTop, b.width, kRowHeight));
     box->installEventFilter(this);
+    // A text the program puts in shows from its start, as a long default such as
+    // "2.00000002384186" would otherwise show only its tail.
+    connect(box, &QLineEdit::textChanged, box, [box] {
+      if (!box->isModified()) box->setCursorPosition(0);
+    });
     ui_->boxes.emplace(b.name, box);
     ui_->integerOnly.emplace(b.name, b.integerOnly);
   }

@@ -17,6 +17,12 @@ constexpr int kDotsPerMeter96 = 3780;
 // Points further out than this (in pixels) are not drawn: far off the surface, and beyond what the
 // painter's integer rasteriser handles.
 constexpr double kFarAway = 1e7;
+// The classic 9-point face advanced one em (12 pixels) a line. The CJK face here is much taller
+// (ascent plus descent nearly 1.45 em), which would push the design summary off the bottom, so lines
+// advance 1.15 em and the text stands on a baseline 0.92 em below its top; CJK ink and Latin
+// descenders still fit between the lines.
+constexpr double kLineEm = 1.15;
+constexpr double kBaselineEm = 0.92;
 
 QColor ToColor(Rgb c) { return QColor(c.r, c.g, c.b); }
 
@@ -112,8 +118,7 @@ void PictureBox::Print(std::string_view text, bool endLine) {
     QPainter p(&image_);
     p.setFont(font_);
     p.setPen(fore_);
-    const QFontMetricsF fm(font_, &image_);
-    p.drawText(QPointF(at.x(), at.y() + fm.ascent()), piece);
+    p.drawText(QPointF(at.x(), at.y() + kBaselineEm * PixelSize()), piece);
     update();
   }
   openLine_ += piece;
@@ -213,10 +218,10 @@ double PictureBox::TextWidth(std::string_view text) const {
   return fm.horizontalAdvance(s) / PixelsPerUnitX();
 }
 
-double PictureBox::TextHeight() const {
-  const QFontMetricsF fm(font_, &image_);
-  return fm.height() / PixelsPerUnitY();
-}
+double PictureBox::TextHeight() const { return kLineEm * PixelSize() / PixelsPerUnitY(); }
+
+// The image counts 96 dots per inch.
+double PictureBox::PixelSize() const { return font_.pointSizeF() * 96.0 / 72.0; }
 
 void PictureBox::SetCurrentX(double x) {
   if (std::isfinite(x)) curX_ = x;

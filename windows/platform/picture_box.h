@@ -73,6 +73,7 @@ class PictureBox : public QWidget, public OutputSurface {
   void TextChanged();
   double PixelsPerUnitX() const;
   double PixelsPerUnitY() const;
+  double PixelSize() const;  // of the font, in image pixels
 
   // The image and the twips scale follow the widget's size; they are brought up to date lazily,
   // also from const reads, hence mutable.
