@@ -1,8 +1,11 @@
 // The batch command's design-file reader on arbitrary text: it either gives a design or an error
-// naming the file, never both and never neither.
+// naming the file, never both and never neither. A design that reads is then run as the batch
+// command would, to one of its four outputs (picked by the text's length).
 #include <string_view>
 
+#include "common/numeric_text.h"
 #include "fuzz/fuzz_entry.h"
+#include "tools/batch_run.h"
 #include "tools/design_file.h"
 
 namespace tessavar::fuzz {
@@ -19,6 +22,18 @@ int DesignFile(const uint8_t* data, size_t size) {
     Require(IsDesignBoxName(name), "only box names are kept");
     Require(value.find('\n') == std::string_view::npos, "a value holds no line end");
   }
+  // A remanence of some hundred thousand gauss makes the working-point search take seconds.
+  const auto br = parse.design->texts.find("TxtBr");
+  if (br != parse.design->texts.end()) {
+    if (const auto v = ValOf(br->second); v && *v > 150000 && *v < 33554432.0) return 0;
+  }
+  BatchOptions options;
+  options.date = "01-02-2024";
+  options.recalc = size % 2 == 1;
+  options.torques = {"0.05"};
+  options.output = static_cast<BatchOutput>(size % 4);
+  const BatchResult result = RunBatch(*parse.design, options);
+  Require(result.exitCode == 0 || result.exitCode == 2, "a run completes or stops");
   return 0;
 }
 
