@@ -98,11 +98,36 @@ std::optional<std::size_t> CountOf(std::string_view text) {
 
 }  // namespace
 
+// Decimals after the point of a number as typed ("0.10" has 2, "5" and "1e3" none, "1e-3" 3).
+static int DecimalsOf(std::string_view text) {
+  const std::size_t e = text.find_first_of("eE");
+  if (e != std::string_view::npos) {
+    const std::optional<double> v = NumberOf(text);
+    return v ? DecimalsOf(ShortestDecimal(*v)) : 0;
+  }
+  const std::size_t point = text.find('.');
+  return point == std::string_view::npos ? 0 : static_cast<int>(text.size() - point - 1);
+}
+
 std::string ShortestDecimal(double v) {
   if (v == 0) return "0";
   char buf[400];  // the longest double in fixed notation has 309 integer digits
   const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
   return ec == std::errc() ? std::string(buf, end) : G9(v);
+}
+
+std::string DecimalText(double v, int decimals) {
+  decimals = std::clamp(decimals, 0, 340);
+  char buf[1024];
+  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals);
+  if (ec != std::errc()) return ShortestDecimal(v);
+  std::string text(buf, end);
+  if (text.find('.') != std::string::npos) {
+    while (text.back() == '0') text.pop_back();
+    if (text.back() == '.') text.pop_back();
+  }
+  if (text == "-0") text = "0";
+  return text;
 }
 
 SweepAxisParse ParseSweepAxis(std::string_view spec) {
@@ -129,10 +154,15 @@ SweepAxisParse ParseSweepAxis(std::string_view spec) {
   if (steps < 0) return fail("the step leads away from " + ShortestDecimal(to));
   const double count = std::ceil(steps + 0.5);
   if (count > static_cast<double>(kMaxSweepVariants)) return fail("more than 1000000 values");
+  // Each value is FROM + i·STEP afresh, written at the decimals FROM and STEP were typed with: the
+  // decimal the sum stands for ("0.3", not 0.1 + 2·0.1 = "0.30000000000000004").
+  const std::string_view typed = spec.substr(eq + 1);
+  const std::size_t c1 = typed.find(':'), c2 = typed.rfind(':');
+  const int decimals = std::max(DecimalsOf(typed.substr(0, c1)), DecimalsOf(typed.substr(c2 + 1)));
   SweepAxis axis;
   axis.name = std::string(name);
   for (std::size_t i = 0; i < static_cast<std::size_t>(count); ++i) {
-    axis.texts.push_back(ShortestDecimal(from + static_cast<double>(i) * step));
+    axis.texts.push_back(DecimalText(from + static_cast<double>(i) * step, decimals));
   }
   return SweepAxisParse{std::move(axis), {}};
 }

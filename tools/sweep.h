@@ -34,12 +34,16 @@ struct SweepAxisParse {
 
 // "NAME=FROM:TO:STEP". The values are FROM + i·STEP for i = 0, 1 … (each computed afresh, so no
 // error accumulates) up to the last one that does not pass TO by half a step or more; TO itself is
-// therefore in when the steps reach it, whatever the rounding of the sum.
+// therefore in when the steps reach it, whatever the rounding of the sum. Each is written with the
+// decimals FROM and STEP were typed with, trailing zeros dropped ("1.7", "0.3", "24").
 SweepAxisParse ParseSweepAxis(std::string_view spec);
 
 // The shortest decimal text that reads back as v ("1.7", not "1.7000000000000002"), never in
 // exponent form, with "." whatever the locale; -0 is "0".
 std::string ShortestDecimal(double v);
+
+// v written with at most that many decimals, trailing zeros and a bare point dropped; -0 is "0".
+std::string DecimalText(double v, int decimals);
 
 struct SweepShard {
   std::size_t index = 0;  // 0-based
