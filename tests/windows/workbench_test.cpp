@@ -1,0 +1,179 @@
+// The workbench: a design typed key by key and run to the hand-over, failing checks presented on the
+// right tab and box, the winding command, the engine's view of the boxes, and the end of the program.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "windows/design/frm_in_data.h"
+#include "windows/design/frm_vice.h"
+#include "windows/platform/picture_box.h"
+#include "windows/platform/scripted_dialogs.h"
+#include "windows/shell/mfrm.h"
+#include "windows/shell/workbench.h"
+
+namespace tessavar {
+namespace {
+
+// A 12 V, 20 W two-pole ferrite motor with a five-slot pear-slot armature.
+const std::pair<const char*, const char*> kDesign[] = {
+    {"TxtType", "ZYT-50-20"}, {"TxtUn", "12"},     {"TxtIIn", "2.6"},    {"TxtNn", "3000"},  {"TxtPn", "20"},
+    {"TxtBr", "3800"},        {"TxtD1", "5.0"},    {"TxtHj1", "0.25"},   {"TxtLk", "7"},     {"Txtg", "0.05"},
+    {"TxtL1", "5"},           {"TxtWaDu", "120"},  {"TxtD2", "3.2"},     {"TxtD2i", "0.6"},  {"TxtZ", "5"},
+    {"TxtL2", "4.5"},         {"TxtDk", "2.0"},    {"Txtbk", "1.1"},     {"TxtK", "5"},      {"TxtBb", "0.35"},
+    {"TxtLb", "0.6"},         {"TxtW20lx", "0.2"}, {"Txtr21lx", "1.0"},  {"Txtr23lx", "0.4"}, {"Txtd20lx", "0.08"},
+    {"Txtd24lx", "0.45"},
+};
+
+class WorkbenchTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(folder.isValid());
+    previous = QDir::currentPath();
+    QDir::setCurrent(folder.path());
+  }
+  void TearDown() override { QDir::setCurrent(previous); }
+
+  FrmInData* Input() { return bench.inputWindow(); }
+  // Types the design into the boxes key by key; the boxes that start with a text are cleared first.
+  void TypeDesign() {
+    bench.ShowWinding();
+    for (const auto& [name, text] : kDesign) {
+      QLineEdit* box = Input()->Box(name);
+      ASSERT_NE(box, nullptr) << name;
+      box->clear();
+      QTest::keyClicks(box, QString::fromUtf8(text));
+      ASSERT_EQ(box->text(), QString::fromUtf8(text)) << name;
+    }
+  }
+  QStringList Warnings() const {
+    QStringList texts;
+    for (const auto& call : dialogs.calls)
+      if (call.icon == Dialogs::Icon::Exclamation) texts << call.text;
+    return texts;
+  }
+
+  QTemporaryDir folder;
+  QString previous;
+  ScriptedDialogs dialogs;
+  Workbench bench{dialogs};
+};
+
+TEST_F(WorkbenchTest, TypedDesignRunsToTheHandOver) {
+  TypeDesign();
+  QTest::keyClick(Input()->Box("Txtd24lx"), Qt::Key_Return);
+  EXPECT_TRUE(Warnings().isEmpty()) << Warnings().join('\n').toStdString();
+  EXPECT_FALSE(Input()->isVisible());
+  FrmVice* vice = bench.performanceWindow(false);
+  ASSERT_NE(vice, nullptr);
+  EXPECT_TRUE(vice->isVisible());
+  EXPECT_GT(vice->Box("TxtWs")->text().toDouble(), 0);
+  EXPECT_GT(vice->Box("TxtDm")->text().toDouble(), 0);
+  EXPECT_EQ(bench.engine().ports().surface, static_cast<OutputSurface*>(vice->Picture()));
+  EXPECT_TRUE(QFile::exists(folder.filePath("vokt1.tmp")));
+  EXPECT_FALSE(bench.busy());
+  // The input texts stay for the way back.
+  EXPECT_EQ(Input()->Box("TxtUn")->text(), "12");
+}
+
+TEST_F(WorkbenchTest, FailingChecksAreShownOnTheirTabAndBox) {
+  struct Case {
+    const char* box;
+    const char* text;
+    const char* message;
+    int tab;
+  };
+  const Case cases[] = {
+      {"TxtUn", "", "额定电压(V)输入错误或没有输入，请重新输入", 0},
+      {"Txtp", "3", "电机极数p输入错误或没有输入，应输入偶数。请重新输入", 0},
+      {"Txtg", "0.5", "单边气隙尺寸g(cm)输入错误或没有输入，请重新输入", 0},
+      {"TxtKfe", "0", "铁心叠压系数Kfe输入错误或没有输入，请重新输入", 1},
+      {"TxtK", "7", "换向器片数K输入错误或没有输入，请重新输入", 1},
+  };
+  TypeDesign();
+  for (const Case& c : cases) {
+    QLineEdit* box = Input()->Box(c.box);
+    const QString good = box->text();
+    box->setText(QString::fromUtf8(c.text));
+    Input()->Tabs()->setCurrentIndex(1 - c.tab);
+    dialogs.calls.clear();
+    Input()->NextButton()->click();
+    ASSERT_EQ(dialogs.calls.size(), 1u) << c.box;
+    EXPECT_EQ(dialogs.calls[0].text, QString::fromUtf8(c.message)) << c.box;
+    EXPECT_EQ(dialogs.calls[0].title, "错误");
+    EXPECT_EQ(Input()->Tabs()->currentIndex(), c.tab) << c.box;
+    EXPECT_EQ(Input()->focusWidget(), box) << c.box;
+    EXPECT_EQ(box->selectedText(), box->text()) << c.box;
+    EXPECT_TRUE(Input()->isVisible());
+    EXPECT_EQ(bench.performanceWindow(false) && bench.performanceWindow(false)->isVisible(), false);
+    box->setText(good);
+  }
+}
+
+TEST_F(WorkbenchTest, WindingCommandShowsInputAndUnloadsPerformanceWindow) {
+  TypeDesign();
+  Input()->NextButton()->click();
+  ASSERT_NE(bench.performanceWindow(false), nullptr);
+  bench.mainWindow()->ToolbarClick("wirea");
+  EXPECT_EQ(bench.performanceWindow(false), nullptr);
+  EXPECT_EQ(bench.engine().ports().surface, nullptr);
+  EXPECT_TRUE(Input()->isVisible());
+  EXPECT_EQ(Input()->Box("TxtBr")->text(), "3800");
+}
+
+TEST_F(WorkbenchTest, EngineReadsBoxesOptionsAndGradeByName) {
+  EXPECT_EQ(bench.Text("Txtbt2"), "计算");
+  EXPECT_EQ(bench.Text("CmbCL"), "DR510-50");
+  EXPECT_EQ(bench.Text("NoSuchBox"), "");
+  EXPECT_EQ(bench.performanceWindow(false), nullptr);
+  bench.SetText("TxtWs", "120");  // loads the performance window hidden
+  ASSERT_NE(bench.performanceWindow(false), nullptr);
+  EXPECT_FALSE(bench.performanceWindow(false)->isVisible());
+  EXPECT_EQ(bench.Text("TxtWs"), "120");
+  Input()->Option("OptCiHuan")->click();
+  Input()->Option("OptLvnie")->click();
+  Input()->Option("OptZhuanyx")->click();
+  EXPECT_EQ(bench.magnetShape(), MagnetShape::Ring);
+  EXPECT_EQ(bench.magnetMaterial(), MagnetMaterial::AlNiCo);
+  EXPECT_EQ(bench.slotShape(), SlotShape::Circular);
+  EXPECT_EQ(bench.Today().size(), 10u);
+  EXPECT_EQ(bench.Today()[2], '-');
+}
+
+TEST_F(WorkbenchTest, ChosenTorqueInputBoxHasTheProgramTitle) {
+  dialogs.inputs = {"300"};
+  EXPECT_EQ(bench.InputBox("请输入转矩", ""), "300");
+  ASSERT_EQ(dialogs.calls.size(), 1u);
+  EXPECT_EQ(dialogs.calls[0].title, "Tessavar");
+  EXPECT_EQ(dialogs.calls[0].topLeft.y(), 40);
+}
+
+TEST_F(WorkbenchTest, SheetShownThenClosingAsksToSaveAndRemovesTemporaryFiles) {
+  TypeDesign();
+  Input()->NextButton()->click();
+  bench.engine().ShowDesignSheet();
+  MFrm* main = bench.mainWindow();
+  EXPECT_FALSE(main->RTxt()->toPlainText().isEmpty());
+  EXPECT_TRUE(main->sheetDirty());
+  EXPECT_FALSE(main->sheetHasFile());
+  dialogs.calls.clear();
+  dialogs.answers = {Dialogs::Answer::Yes, Dialogs::Answer::No};
+  main->close();
+  EXPECT_EQ(dialogs.MessageTexts(),
+            QStringList({"    谢谢您的使用！！真的要关闭程序吗?", "文件未保存,是否存盘?"}));
+  EXPECT_FALSE(QFile::exists(folder.filePath("vokt1.tmp")));
+  EXPECT_FALSE(QFile::exists(folder.filePath("vokt2.tmp")));
+  EXPECT_EQ(bench.inputWindow(false), nullptr);
+  EXPECT_EQ(bench.performanceWindow(false), nullptr);
+}
+
+}  // namespace
+}  // namespace tessavar
