@@ -255,6 +255,15 @@ TEST_F(FrmViceTest, ShownWindowHasTheFocusOnTheDesignSheetButton) {
   EXPECT_TRUE(Button("Cmdok")->autoDefault());  // Enter presses it
 }
 
+TEST_F(FrmViceTest, EnterOnTheShownWindowShowsTheDesignSheet) {
+  window->show();
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+  ASSERT_EQ(QApplication::focusWidget(), Button("Cmdok"));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  EXPECT_EQ(view.minimised, 1);  // the design sheet was shown
+}
+
 TEST_F(FrmViceTest, BoxesStartEmptyButTheStrayLossShowsFourDecimals) {
   EXPECT_EQ(window->Box("TxtBing")->text(), QString("0.0000"));
   for (const char* name : {"Txtujb", "TxtDm", "TxtWs"}) EXPECT_TRUE(window->Box(name)->text().isEmpty()) << name;

@@ -2,7 +2,6 @@
 
 #include <QCloseEvent>
 #include <QGroupBox>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -16,6 +15,7 @@
 
 #include "common/numeric_text.h"
 #include "engine/design_engine.h"
+#include "windows/design/key_filters.h"
 #include "windows/platform/dialogs.h"
 #include "windows/platform/picture_box.h"
 
@@ -88,34 +88,6 @@ constexpr const char* kFocusOrder[] = {
     "Picture1", "Command2", "Command4", "TxtBing", "Txtujb",   "TxtDm",   "TxtWs",
 };
 
-// The character a key press types, as the classic key filter saw it: Ctrl+letter gives its control
-// code (Ctrl+V is 22), backspace 8, Enter 13, Escape 27. -1 for keys that type nothing (arrows,
-// Delete, Home, function keys), which pass the filter untouched.
-int TypedCode(const QKeyEvent& key) {
-  const Qt::KeyboardModifiers mods = key.modifiers();
-  if ((mods & Qt::ControlModifier) && !(mods & Qt::AltModifier) && key.key() >= Qt::Key_A &&
-      key.key() <= Qt::Key_Z) {
-    return key.key() - Qt::Key_A + 1;
-  }
-  switch (key.key()) {
-    case Qt::Key_Backspace: return 8;
-    case Qt::Key_Return:
-    case Qt::Key_Enter: return 13;
-    case Qt::Key_Escape: return 27;
-    case Qt::Key_Tab:
-    case Qt::Key_Backtab: return -1;  // focus keys belong to the window
-    default: break;
-  }
-  const QString text = key.text();
-  return text.isEmpty() ? -1 : static_cast<int>(text.at(0).unicode());
-}
-
-// Digits and backspace; the decimal boxes also take the point.
-bool AcceptsCode(int code, bool integerOnly) {
-  if (code == 8 || (code >= '0' && code <= '9')) return true;
-  return !integerOnly && code == '.';
-}
-
 // A push button whose caption wraps onto a second line when the button is too narrow for it, as the
 // tall buttons on the right need. The caption itself (and so its access key) stays as given.
 class WrapButton : public QPushButton {
@@ -153,7 +125,6 @@ class FrmVice::Presenter : public ReportPort {
 struct FrmVice::Ui {
   QGroupBox* frame1 = nullptr;
   std::map<std::string, QLineEdit*, std::less<>> boxes;
-  std::map<std::string, bool, std::less<>> integerOnly;
   std::map<std::string, QPushButton*, std::less<>> buttons;
   PictureBox* picture = nullptr;
   bool busy = false;
@@ -226,14 +197,13 @@ void FrmVice::BuildParameterRow() {
     box->setObjectName(QString::fromUtf8(b.name));
     box->setAccessibleName(QString::fromUtf8(b.quantity));
     box->setGeometry(TwipsRect(b.left, kRowTop, b.width, kRowHeight));
-    box->installEventFilter(this);
+    InstallKeyFilter(box, b.integerOnly ? KeyFilterKind::Integer : KeyFilterKind::Decimal);
     // A text the program puts in shows from its start, as a long default such as
     // "2.00000002384186" would otherwise show only its tail.
     connect(box, &QLineEdit::textChanged, box, [box] {
       if (!box->isModified()) box->setCursorPosition(0);
     });
     ui_->boxes.emplace(b.name, box);
-    ui_->integerOnly.emplace(b.name, b.integerOnly);
   }
 }
 
@@ -306,17 +276,6 @@ void FrmVice::PresentReport(const InputReport& report) {
   if (!box) return;
   box->setFocus(Qt::OtherFocusReason);
   if (report.selectText) box->selectAll();
-}
-
-bool FrmVice::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::KeyPress) {
-    const auto it = ui_->integerOnly.find(watched->objectName().toStdString());
-    if (it != ui_->integerOnly.end()) {
-      const int code = TypedCode(*static_cast<QKeyEvent*>(event));
-      if (code >= 0 && !AcceptsCode(code, it->second)) return true;  // dropped silently
-    }
-  }
-  return QWidget::eventFilter(watched, event);
 }
 
 void FrmVice::showEvent(QShowEvent* event) {

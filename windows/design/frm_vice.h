@@ -39,7 +39,6 @@ class FrmVice : public QWidget {
   void statusHint(const QString& hint);
 
  protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
