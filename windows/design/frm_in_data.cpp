@@ -74,7 +74,9 @@ const std::vector<std::string_view>& FrmInData::BoxNames() { return InputFrames:
 void FrmInData::BuildTabs() {
   tabs_ = new QTabWidget(this);
   tabs_->setObjectName(QStringLiteral("SSTabInData"));
-  tabs_->setGeometry(0, 0, Px(9255), Px(4875));
+  // A few pixels taller than the classic control: the page below a styled tab strip is lower, and
+  // the bottom frames must show their lower edge.
+  tabs_->setGeometry(0, 0, Px(9255), Px(4875) + 8);
   tabs_->setAttribute(Qt::WA_NoMousePropagation);
   tabs_->tabBar()->setObjectName(QStringLiteral("SSTabInData"));
   QWidget* pages[2] = {new QWidget, new QWidget};

@@ -16,6 +16,8 @@ namespace tessavar {
 namespace {
 
 constexpr int kRowHeight = 19;
+// How far a frame may grow past its classic width to show its unit texts whole (pixels).
+constexpr int kFrameGrowth = 14;
 using K = KeyFilterKind;
 
 struct Row {
@@ -136,10 +138,10 @@ InputFrames::InputFrames(QWidget* page0, QWidget* page1, const QFont& font, int 
   const int optionTop = 22 + 6 * 24 + 2;
   auto* shape = new QGroupBox(QStringLiteral("磁钢形状"), fraD1);
   shape->setObjectName(QStringLiteral("FraCiGang"));
-  shape->setGeometry(6, optionTop, Px(2715) - 12, 42);
+  shape->setGeometry(6, optionTop, fraD1->width() - 12, 42);
   auto* material = new QGroupBox(QStringLiteral("磁钢材料"), fraD1);
   material->setObjectName(QStringLiteral("FraCaiLiao"));
-  material->setGeometry(6, optionTop + 48, Px(2715) - 12, 42);
+  material->setGeometry(6, optionTop + 48, fraD1->width() - 12, 42);
   for (QGroupBox* box : {shape, material}) {
     box->setAttribute(Qt::WA_NoMousePropagation);
     box->setAccessibleName(box->title());
@@ -150,18 +152,26 @@ InputFrames::InputFrames(QWidget* page0, QWidget* page1, const QFont& font, int 
 }
 
 QGroupBox* InputFrames::BuildFrame(const InputFrameSpec& spec, QWidget* page, int left) {
-  auto* frame = new QGroupBox(QString::fromUtf8(spec.caption), page);
-  frame->setObjectName(QString::fromUtf8(spec.name));
-  frame->setGeometry(Px(left), Px(spec.top) - kTabStrip, Px(spec.width), Px(spec.height));
-  frame->setAttribute(Qt::WA_NoMousePropagation);
-  frame->setAccessibleName(frame->title());
-  frames_.emplace(spec.name, frame);
-
   const QFontMetrics metrics(font_);
   int captionWidth = 0;
   for (const Row& row : spec.rows)
     captionWidth = std::max(captionWidth, metrics.horizontalAdvance(QString::fromUtf8(row.caption)));
   captionWidth += 3;
+  // A CJK face wider than the classic bitmap font would clip the unit texts: the frame grows a little
+  // into the gap beside it, and a wide box (model, grade list) ends inside the frame.
+  int needed = Px(spec.width);
+  for (const Row& row : spec.rows)
+    if (row.widthTwips == 615)
+      needed = std::max(needed, 7 + captionWidth + Px(615) + 3 +
+                                    (*row.unit ? metrics.horizontalAdvance(QString::fromUtf8(row.unit)) : 0) + 6);
+  const int width = std::min(needed, Px(spec.width) + kFrameGrowth);
+
+  auto* frame = new QGroupBox(QString::fromUtf8(spec.caption), page);
+  frame->setObjectName(QString::fromUtf8(spec.name));
+  frame->setGeometry(Px(left), Px(spec.top) - kTabStrip, width, Px(spec.height));
+  frame->setAttribute(Qt::WA_NoMousePropagation);
+  frame->setAccessibleName(frame->title());
+  frames_.emplace(spec.name, frame);
 
   int y = spec.firstRow;
   for (const Row& row : spec.rows) {
@@ -169,7 +179,7 @@ QGroupBox* InputFrames::BuildFrame(const InputFrameSpec& spec, QWidget* page, in
     const QString caption = QString::fromUtf8(row.caption);
     auto* label = MakeLabel(caption, frame, QRect(7, y, captionWidth, kRowHeight), QStringLiteral("Lbl") + name);
     const int boxLeft = 7 + captionWidth;
-    const QRect boxRect(boxLeft, y, Px(row.widthTwips), kRowHeight);
+    const QRect boxRect(boxLeft, y, std::min(Px(row.widthTwips), width - boxLeft - 6), kRowHeight);
     QWidget* control = nullptr;
     if (name == QLatin1String("CmbCL")) {
       grade_ = new QComboBox(frame);
@@ -191,7 +201,7 @@ QGroupBox* InputFrames::BuildFrame(const InputFrameSpec& spec, QWidget* page, in
     QLabel* unit = nullptr;
     if (*row.unit)
       unit = MakeLabel(QString::fromUtf8(row.unit), frame,
-                       QRect(unitLeft, y, Px(spec.width) - unitLeft - 3, kRowHeight), QStringLiteral("Unit") + name);
+                       QRect(unitLeft, y, width - unitLeft - 3, kRowHeight), QStringLiteral("Unit") + name);
     if (*row.captionTip) {
       label->setToolTip(QString::fromUtf8(row.captionTip));
       if (unit) unit->setToolTip(label->toolTip());
@@ -216,14 +226,25 @@ void InputFrames::BuildOptions(QWidget* shapeFrame, QWidget* materialFrame) {
   };
   const OptionSpec specs[] = {
       {"OptCiWa", "瓦形", shapeFrame, 14, 70},      {"OptCiHuan", "环形", shapeFrame, 94, 70},
-      {"OptTieYang", "铁氧体", materialFrame, 6, 56}, {"OptLvnie", "铝镍钴", materialFrame, 62, 56},
-      {"OptXitu", "稀土钴", materialFrame, 118, 56},
+      {"OptTieYang", "铁氧体", materialFrame, 0, 0}, {"OptLvnie", "铝镍钴", materialFrame, 0, 0},
+      {"OptXitu", "稀土钴", materialFrame, 0, 0},
   };
   for (const OptionSpec& spec : specs) {
     auto* option = new QRadioButton(QString::fromUtf8(spec.caption), spec.frame);
     option->setObjectName(QString::fromUtf8(spec.name));
-    option->setGeometry(spec.left, 19, spec.width, 19);
+    if (spec.width > 0) option->setGeometry(spec.left, 19, spec.width, 19);
     options_.emplace(spec.name, option);
+  }
+  // The three materials are spread over the frame's width with equal gaps between them.
+  const char* const materials[] = {"OptTieYang", "OptLvnie", "OptXitu"};
+  int used = 0;
+  for (const char* name : materials) used += options_.at(name)->sizeHint().width();
+  const int gap = std::max(0, (materialFrame->width() - used) / 4);
+  int x = gap;
+  for (const char* name : materials) {
+    QRadioButton* option = options_.at(name);
+    option->setGeometry(x, 19, option->sizeHint().width(), 19);
+    x += option->sizeHint().width() + gap;
   }
 }
 
