@@ -1,9 +1,6 @@
 #include "tools/chart_export.h"
 
-#include <algorithm>
 #include <charconv>
-#include <optional>
-#include <vector>
 
 #include "tools/csv.h"
 
@@ -17,55 +14,19 @@ std::string G9(double v) {
   return ec == std::errc() ? std::string(buf, end) : std::string();
 }
 
-std::vector<std::string_view> Words(std::string_view line) {
-  std::vector<std::string_view> words;
-  while (!line.empty()) {
-    const std::size_t end = std::min(line.find(' '), line.size());
-    if (end > 0) words.push_back(line.substr(0, end));
-    line.remove_prefix(std::min(end + 1, line.size()));
-  }
-  return words;
-}
-
-// A point line of the --chart text: "k T2 eta P2 AJ n I" (the values %.9g of 32-bit reals, so they
-// read back exactly). The efficiency becomes percent.
-std::optional<std::vector<std::string>> PointFields(std::string_view line) {
-  const std::vector<std::string_view> words = Words(line);
-  if (words.size() != 7) return std::nullopt;
-  std::vector<std::string> fields;
-  for (std::size_t i = 1; i < words.size(); ++i) {
-    float v = 0;
-    const auto [end, ec] = std::from_chars(words[i].data(), words[i].data() + words[i].size(), v);
-    if (ec != std::errc() || end != words[i].data() + words[i].size()) return std::nullopt;
-    fields.push_back(i == 2 ? G9(static_cast<double>(v) * 100.0) : std::string(words[i]));
-  }
-  return fields;
-}
-
 }  // namespace
 
 ChartCsvResult ChartCsv(const DesignInput& design, const BatchOptions& options) {
-  // The engine keeps the sweep's points to itself; the batch run repeats its sweep on a copy of the
-  // engine for --chart, and the points are taken from that listing.
-  BatchOptions chart = options;
-  chart.output = BatchOutput::Chart;
-  const BatchResult run = RunBatch(design, chart);
-  ChartCsvResult result{run.exitCode, {}, run.reports};
-  if (run.exitCode != 0) return result;
+  ChartSession session(design, options);
+  const bool completed = session.Run();
+  ChartCsvResult result{completed ? 0 : 2, {}, session.reports()};
+  if (!completed) return result;
+  RecordingSurface surface;  // the drawing itself is not needed, only the points of its sweep
+  session.Draw(surface);
   result.csv = CsvRecord({"T2 [g·cm]", "eta [%]", "P2 [W]", "AJ [A/cm·A/mm²]", "n [r/min]", "I [A]"});
-  std::string_view text = run.out;
-  bool first = true;
-  while (!text.empty()) {
-    const std::size_t end = std::min(text.find('\n'), text.size());
-    const std::string_view line = text.substr(0, end);
-    text.remove_prefix(std::min(end + 1, text.size()));
-    if (first) {  // "points=N"
-      first = false;
-      continue;
-    }
-    const auto fields = PointFields(line);
-    if (!fields) break;  // "max …": the points are done
-    result.csv += CsvRecord(*fields);
+  for (const DesignEngine::ChartPoint& p : session.points()) {
+    const double etaPercent = static_cast<double>(p.eta) * 100.0;
+    result.csv += CsvRecord({G9(p.T2), G9(etaPercent), G9(p.P2), G9(p.AJ), G9(p.n), G9(p.I)});
   }
   return result;
 }

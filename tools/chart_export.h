@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "engine/design_engine.h"
 #include "engine/memory_ports.h"
@@ -19,7 +20,8 @@ struct ChartCsvResult {
   std::string reports;  // report lines, LF-ended
 };
 
-// The points of the chart's torque sweep, as --chart lists them, under the headers "T2 [g·cm]",
+// The points of the chart's torque sweep, as --chart lists them (all of them, also a last one
+// beyond the drawn 150), under the headers "T2 [g·cm]",
 // "eta [%]", "P2 [W]", "AJ [A/cm·A/mm²]", "n [r/min]", "I [A]" (efficiency in percent).
 ChartCsvResult ChartCsv(const DesignInput& design, const BatchOptions& options);
 
@@ -37,6 +39,8 @@ class ChartSession {
   bool Run();
   const std::string& reports() const { return reports_.lines; }
   void Draw(OutputSurface& surface);
+  // The points of the torque sweep of the last Draw.
+  const std::vector<DesignEngine::ChartPoint>& points() const { return engine_.LastChartPoints(); }
 
  private:
   class LinePort : public ReportPort {
