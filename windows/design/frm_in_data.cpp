@@ -157,6 +157,8 @@ void FrmInData::Load() {
   Option("OptZhuanlx")->setChecked(true);
   frames_->FillGradeList();
   tabs_->setCurrentIndex(0);
+  // The first box of the focus order has the caret when the window first shows.
+  if (!focusOrder_.empty()) focusOrder_.front()->setFocus(Qt::OtherFocusReason);
 }
 
 QLineEdit* FrmInData::Box(std::string_view name) const { return frames_->Box(name); }

@@ -235,7 +235,9 @@ void InputFrames::BuildOptions(QWidget* shapeFrame, QWidget* materialFrame) {
     if (spec.width > 0) option->setGeometry(spec.left, 19, spec.width, 19);
     options_.emplace(spec.name, option);
   }
-  // The three materials are spread over the frame's width with equal gaps between them.
+  // The three materials are spread over the frame's width with equal gaps between them; the space
+  // between mark and caption is narrowed so that wide CJK faces still fit.
+  materialFrame->setStyleSheet(QStringLiteral("QRadioButton { spacing: 2px; }"));
   const char* const materials[] = {"OptTieYang", "OptLvnie", "OptXitu"};
   int used = 0;
   for (const char* name : materials) used += options_.at(name)->sizeHint().width();
