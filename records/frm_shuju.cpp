@@ -243,16 +243,23 @@ void FrmShuju::BuildTabs() {
                           {"TxtDm", "W  绕组裸线直径", "绕组裸线直径", 4500, 675, KeyFilterKind::Decimal},
                           {"TxtWs", "mm  每线圈匝数（槽导体数的一半）", "每线圈匝数（槽导体数的一半）", 8100, 555,
                            KeyFilterKind::Integer}};
-  int captionLeft = 6;
+  int captionLeft = 1;
   for (const Field& field : fields) {
     const int boxLeft = Px(field.left);
     auto* caption = new QLabel(QString::fromUtf8(field.caption), frame1);
-    caption->setGeometry(captionLeft, Px(240), boxLeft - captionLeft - 3, Px(285));
+    caption->setGeometry(captionLeft, Px(240), boxLeft - captionLeft - 1, Px(285));
     caption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // A caption a little wider than its room gets a slightly smaller face rather than losing letters.
+    for (int pixels = 11; pixels >= 9 && caption->fontMetrics().horizontalAdvance(caption->text()) > caption->width();
+         --pixels) {
+      QFont smaller = caption->font();
+      smaller.setPixelSize(pixels);
+      caption->setFont(smaller);
+    }
     QLineEdit* b = box(field.name, frame1, QRect(boxLeft, Px(240), Px(field.width), Px(285)), field.keys,
                        QString::fromUtf8(field.accessible));
     caption->setBuddy(b);
-    captionLeft = boxLeft + Px(field.width) + 3;
+    captionLeft = boxLeft + Px(field.width) + 1;
   }
   auto* title = new QLabel(QStringLiteral("永磁直流电机  设计计算单"), pages[2]);
   title->setObjectName(QStringLiteral("LblTitle"));
