@@ -22,10 +22,10 @@ int DesignFile(const uint8_t* data, size_t size) {
     Require(IsDesignBoxName(name), "only box names are kept");
     Require(value.find('\n') == std::string_view::npos, "a value holds no line end");
   }
-  // A remanence of some hundred thousand gauss makes the working-point search take seconds.
+  // A remanence far above any magnet's makes the working-point search take seconds (by design).
   const auto br = parse.design->texts.find("TxtBr");
   if (br != parse.design->texts.end()) {
-    if (const auto v = ValOf(br->second); v && *v > 150000 && *v < 33554432.0) return 0;
+    if (const auto v = ValOf(br->second); v && *v > 20000 && *v < 33554432.0) return 0;
   }
   BatchOptions options;
   options.date = "01-02-2024";

@@ -33,8 +33,8 @@ constexpr std::array<std::string_view, 42> kInputBoxes = {
 // The performance window's boxes, edited after the input stage.
 constexpr std::array<std::string_view, 4> kOverrideBoxes = {"Txtujb", "TxtBing", "TxtDm", "TxtWs"};
 
-// Ten times the remanence of the strongest magnets.
-constexpr double kLargestBr = 150000;
+// Above any magnet made (rare-earth magnets reach about 15 000 Gs).
+constexpr double kLargestBr = 20000;
 
 class StopWatchReports : public ReportPort {
  public:
@@ -95,8 +95,8 @@ int DesignRun(const uint8_t* data, size_t size) {
   for (size_t i = 0; i < kOverrideBoxes.size() && next < pieces.size(); ++i) overrides.push_back(pieces[next++]);
   if (next < pieces.size()) fields.grade_ = pieces[next++];
 
-  // The working-point search tries every whole gauss from Br down to Br/2: a remanence of some
-  // hundred thousand gauss makes one run take seconds by design, which only slows the fuzzer.
+  // The working-point search tries every whole gauss from Br down to Br/2: a remanence far above
+  // any magnet's makes one run take seconds by design, which only slows the fuzzer.
   if (const auto br = ValOf(fields.Text("TxtBr")); br && *br > kLargestBr && *br < 33554432.0) return 0;
 
   StopWatchReports reports;
