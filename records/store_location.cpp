@@ -20,11 +20,13 @@ std::filesystem::path PathOf(const QString& folder) {
 
 std::filesystem::path StoreLocation(const QString& programFolder, const QString& userDataFolder) {
   const std::filesystem::path beside = PathOf(programFolder);
-  const QFileInfo folder(programFolder);
-  if (folder.isWritable()) return beside;
+  const bool besideExists = QFileInfo::exists(QString::fromStdString(beside.string()));
+  if (besideExists && QFileInfo(programFolder).isWritable()) return beside;
 
+  // Only an installed program ships an empty store under share/; a build keeps its store beside the
+  // program (and shows the store-not-found notice when it is missing).
   const QString shipped = QDir(programFolder).filePath(QStringLiteral("../share/tessavar/vokt.mdb"));
-  if (userDataFolder.isEmpty()) return beside;
+  if (!QFileInfo::exists(shipped) || userDataFolder.isEmpty()) return beside;
   const std::filesystem::path own = PathOf(userDataFolder);
   const QString ownName = QString::fromStdString(own.string());
   if (QFileInfo::exists(ownName)) return own;
@@ -33,8 +35,8 @@ std::filesystem::path StoreLocation(const QString& programFolder, const QString&
     QFile::setPermissions(ownName, QFile::permissions(ownName) | QFileDevice::WriteOwner | QFileDevice::ReadOwner);
     return own;
   }
-  // Nothing to copy: a store beside the program can still be browsed.
-  return QFileInfo::exists(QString::fromStdString(beside.string())) ? beside : own;
+  // The copy failed: a store beside the program can still be browsed.
+  return besideExists ? beside : own;
 }
 
 std::filesystem::path StoreLocation() {
