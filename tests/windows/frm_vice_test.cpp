@@ -2,8 +2,16 @@
 // reports, the buttons' hand-overs, and a whole design run drawn into its picture box.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QMenu>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,6 +31,7 @@
 #include "engine/design_engine.h"
 #include "engine/file_sheet_port.h"
 #include "engine/memory_ports.h"
+#include "windows/design/chart_files.h"
 #include "windows/design/frm_vice.h"
 #include "windows/platform/picture_box.h"
 #include "windows/platform/scripted_dialogs.h"
@@ -477,6 +486,153 @@ TEST_F(FrmViceTest, ChartIgnoresOtherPressesWhileItSweeps) {
   EXPECT_EQ(back.count(), 0);
   EXPECT_TRUE(AnyLineContains("工作特性曲线图"));
   EXPECT_GT(InkedPixels(), 10000);
+}
+
+
+// The chart exports of the picture box's context menu.
+QAction* MenuItem(QMenu* menu, const char* name) { return menu->findChild<QAction*>(QString::fromUtf8(name)); }
+
+QByteArray FileBytes(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Pages of a PDF as pdfinfo counts them; -1 without pdfinfo.
+int PdfPages(const QString& path) {
+  if (QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty()) return -1;
+  QProcess info;
+  info.start(QStringLiteral("pdfinfo"), {path});
+  if (!info.waitForFinished()) return 0;
+  for (const QByteArray& line : info.readAllStandardOutput().split('\n'))
+    if (line.startsWith("Pages:")) return line.mid(6).trimmed().toInt();
+  return 0;
+}
+
+TEST_F(FrmViceTest, PictureMenuOffersTheTwoExports) {
+  EXPECT_EQ(Picture().contextMenuPolicy(), Qt::CustomContextMenu);
+  QMenu* menu = window->CreatePictureMenu(window);
+  QStringList captions;
+  for (QAction* action : menu->actions()) captions << action->text();
+  EXPECT_EQ(captions, QStringList({"保存图表为图片…", "导出曲线数据…"}));
+  delete menu;
+}
+
+TEST_F(FrmViceTest, ExportsBeforeADesignRunSaySoAndAskForNoName) {
+  for (const char* item : {"mnuSaveChart", "mnuExportCurves"}) {
+    dialogs.calls.clear();
+    dialogs.fileNames = {folder.filePath("never.png")};
+    QMenu* menu = window->CreatePictureMenu(window);
+    MenuItem(menu, item)->trigger();
+    delete menu;
+    ASSERT_EQ(dialogs.calls.size(), 1u) << item;
+    EXPECT_EQ(dialogs.calls[0].text, QString("还没有完成设计计算，没有可以导出的工作特性曲线。"
+                                             "请先在设计输入窗口中按“下一步”完成一次设计计算。")) << item;
+    EXPECT_FALSE(QFile::exists(folder.filePath("never.png"))) << item;
+  }
+}
+
+TEST_F(FrmViceTest, ChartPictureIsWrittenInTheFormatOfItsNameWithoutTouchingThePictureBox) {
+  struct Case {
+    const char* typed;
+    const char* written;
+    QByteArray magic;
+  };
+  const Case cases[] = {
+      {"chart.png", "chart.png", "\x89PNG"},
+      {"upper.PNG", "upper.PNG", "\x89PNG"},
+      {"bare", "bare.png", "\x89PNG"},
+      {"chart.svg", "chart.svg", "<?xml"},
+      {"chart.pdf", "chart.pdf", "%PDF"},
+  };
+  ASSERT_EQ(engine.RunInputStage(), DesignEngine::RunOutcome::HandedOver);
+  window->SetDesignRun(true);
+  const QImage before = Picture().Image();
+  for (const Case& c : cases) {
+    dialogs.calls.clear();
+    dialogs.fileNames = {folder.filePath(c.typed)};
+    QMenu* menu = window->CreatePictureMenu(window);
+    MenuItem(menu, "mnuSaveChart")->trigger();
+    delete menu;
+    ASSERT_EQ(dialogs.calls.size(), 1u) << c.typed << ": " << dialogs.MessageTexts().join('\n').toStdString();
+    EXPECT_EQ(dialogs.calls[0].kind, ScriptedDialogs::Kind::SaveFile);
+    const QByteArray bytes = FileBytes(folder.filePath(c.written));
+    EXPECT_TRUE(bytes.startsWith(c.magic)) << c.typed;
+    EXPECT_FALSE(window->Busy());
+  }
+  EXPECT_EQ(Picture().Image(), before);
+  if (const int pages = PdfPages(folder.filePath("chart.pdf")); pages >= 0) {
+    EXPECT_EQ(pages, 1);
+  }
+  EXPECT_TRUE(FileBytes(folder.filePath("chart.svg")).contains("工作特性曲线图"));
+
+  QImage png;
+  ASSERT_TRUE(png.load(folder.filePath("chart.png")));
+  EXPECT_EQ(png.size(), kChartPictureSize);
+  int inked = 0;
+  bool grid = false, speed = false;
+  for (int y = 0; y < png.height(); ++y)
+    for (int x = 0; x < png.width(); ++x) {
+      const QColor c = png.pixelColor(x, y);
+      inked += c != Qt::white;
+      grid = grid || c == QColor(0, 255, 255);
+      speed = speed || c == QColor(0, 0, 255);
+    }
+  EXPECT_GT(inked, 10000);
+  EXPECT_TRUE(grid);
+  EXPECT_TRUE(speed);
+}
+
+TEST_F(FrmViceTest, CurveDataListsEverySweepPointUnderItsHeaders) {
+  ASSERT_EQ(engine.RunInputStage(), DesignEngine::RunOutcome::HandedOver);
+  window->SetDesignRun(true);
+  dialogs.fileNames = {folder.filePath("curves")};
+  QMenu* menu = window->CreatePictureMenu(window);
+  MenuItem(menu, "mnuExportCurves")->trigger();
+  delete menu;
+  EXPECT_TRUE(dialogs.MessageTexts().isEmpty()) << dialogs.MessageTexts().join('\n').toStdString();
+  const QList<QByteArray> lines = FileBytes(folder.filePath("curves.csv")).split('\n');
+  ASSERT_GT(lines.size(), 150);
+  EXPECT_EQ(lines[0], QByteArray("T2 [g·cm],eta [%],P2 [W],AJ [A/cm·A/mm²],n [r/min],I [A]"));
+  EXPECT_EQ(qsizetype(engine.LastChartPoints().size()), lines.size() - 2);  // header, points, final LF
+  EXPECT_TRUE(lines.last().isEmpty());
+  const QList<QByteArray> first = lines[1].split(',');
+  ASSERT_EQ(first.size(), 6);
+  EXPECT_FLOAT_EQ(first[0].toFloat(), engine.LastChartPoints()[0].T2);
+  EXPECT_TRUE(Picture().Lines().filter("工作特性曲线图").isEmpty());  // not drawn on the picture box
+}
+
+TEST_F(FrmViceTest, RefusedNamesAreReportedAndLeaveNoFile) {
+  ASSERT_EQ(engine.RunInputStage(), DesignEngine::RunOutcome::HandedOver);
+  window->SetDesignRun(true);
+  // A regular file stands where the folder would be: no user, root included, can write below it.
+  QFile blocker(folder.filePath("blocker"));
+  ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+  blocker.close();
+  struct Case {
+    const char* item;
+    QString path;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"mnuSaveChart", folder.filePath("blocker/chart.png"), "无法保存文件"},
+      {"mnuSaveChart", folder.filePath("missing/chart.pdf"), "无法保存文件"},
+      {"mnuSaveChart", folder.filePath("chart.bmp"), "图片文件名须以 .png、.svg 或 .pdf 结尾。"},
+      {"mnuExportCurves", folder.filePath("blocker/curves.csv"), "无法保存文件"},
+  };
+  for (const Case& c : cases) {
+    dialogs.calls.clear();
+    dialogs.fileNames = {c.path};
+    QMenu* menu = window->CreatePictureMenu(window);
+    MenuItem(menu, c.item)->trigger();
+    delete menu;
+    const QStringList messages = dialogs.MessageTexts();
+    ASSERT_EQ(messages.size(), 1) << c.path.toStdString();
+    EXPECT_TRUE(messages[0].startsWith(QString::fromUtf8(c.message))) << messages[0].toStdString();
+    EXPECT_FALSE(QFile::exists(c.path)) << c.path.toStdString();
+    EXPECT_FALSE(window->Busy());
+  }
+  const QStringList left = QDir(folder.path()).entryList(QDir::Files | QDir::Hidden);
+  EXPECT_EQ(left.filter(QRegularExpression("^(?!blocker$).*(?<!\\.tmp)$")), QStringList()) << left.join(' ').toStdString();
 }
 
 }  // namespace

@@ -8,8 +8,11 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QToolBar>
+#include <optional>
 
 #include "common/gbk_text.h"
 #include "windows/platform/printing.h"
@@ -294,6 +297,79 @@ TEST_F(MFrmTest, MissingFirstTemporaryFileEndsTheDeletions) {
   window.show();
   window.close();
   EXPECT_TRUE(QFile::exists(Path("vokt2.tmp")));
+}
+
+
+// Runs a poppler tool; its standard output, or nullopt when the tool is not installed.
+std::optional<QByteArray> Poppler(const char* tool, const QStringList& args) {
+  if (QStandardPaths::findExecutable(QString::fromUtf8(tool)).isEmpty()) return std::nullopt;
+  QProcess process;
+  process.start(QString::fromUtf8(tool), args);
+  if (!process.waitForFinished()) return QByteArray();
+  return process.readAllStandardOutput();
+}
+
+QAction* ExportItem(QMenu* menu) { return menu->findChild<QAction*>(QStringLiteral("mnuExportPdf")); }
+
+TEST_F(MFrmTest, SheetMenuEndsWithThePdfExport) {
+  EXPECT_EQ(window.RTxt()->contextMenuPolicy(), Qt::CustomContextMenu);
+  QMenu* menu = window.CreateSheetMenu(&window);
+  ASSERT_FALSE(menu->actions().isEmpty());
+  EXPECT_EQ(menu->actions().last(), ExportItem(menu));
+  EXPECT_EQ(menu->actions().last()->text(), QString("导出为 PDF…"));
+  EXPECT_FALSE(ExportItem(menu)->isEnabled());  // nothing to export yet
+  delete menu;
+  window.SetSheetText("设计计算单");
+  menu = window.CreateSheetMenu(&window);
+  EXPECT_TRUE(ExportItem(menu)->isEnabled());
+  delete menu;
+}
+
+TEST_F(MFrmTest, SheetExportsAsAOnePagePdfWithItsText) {
+  struct Case {
+    const char* typed;
+    const char* written;
+  };
+  const Case cases[] = {{"sheet.pdf", "sheet.pdf"}, {"bare", "bare.pdf"}};
+  window.SetSheetText("电磁设计计算单\n额定电压 Un = 12 V\n第三行");
+  for (const Case& c : cases) {
+    dialogs.calls.clear();
+    dialogs.fileNames = {Path(c.typed)};
+    QMenu* menu = window.CreateSheetMenu(&window);
+    ExportItem(menu)->trigger();
+    delete menu;
+    ASSERT_EQ(dialogs.calls.size(), 1u) << c.typed;
+    EXPECT_EQ(dialogs.calls[0].kind, ScriptedDialogs::Kind::SaveFile);
+    const QByteArray bytes = ReadBytes(Path(c.written));
+    EXPECT_TRUE(bytes.startsWith("%PDF")) << c.typed;
+    if (const auto info = Poppler("pdfinfo", {Path(c.written)})) {
+      EXPECT_TRUE(info->contains("Pages:           1\n")) << info->toStdString();
+    }
+    if (const auto text = Poppler("pdftotext", {"-layout", Path(c.written), "-"})) {
+      EXPECT_TRUE(QString::fromUtf8(*text).contains("额定电压 Un = 12 V")) << text->toStdString();
+    }
+  }
+  EXPECT_FALSE(window.sheetHasFile());  // the sheet itself is not saved by an export
+}
+
+TEST_F(MFrmTest, RefusedPdfNameIsReportedAndLeavesNoFile) {
+  WriteBytes(Path("blocker"), "a file, not a folder");
+  window.SetSheetText("设计计算单");
+  for (const QString& path : {Path("blocker/sheet.pdf"), Path("missing/sheet.pdf")}) {
+    dialogs.calls.clear();
+    dialogs.fileNames = {path};
+    window.ExportPdf();
+    const QStringList messages = dialogs.MessageTexts();
+    ASSERT_EQ(messages.size(), 1) << path.toStdString();
+    EXPECT_TRUE(messages[0].startsWith("无法保存文件“")) << messages[0].toStdString();
+    EXPECT_FALSE(QFile::exists(path));
+  }
+  EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList({"blocker"}));
+}
+
+TEST_F(MFrmTest, EmptySheetExportsNothing) {
+  window.ExportPdf();
+  EXPECT_TRUE(dialogs.calls.empty());
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The workbench: a design typed key by key and run to the hand-over, failing checks presented on the
-// right tab and box, the winding command, the engine's view of the boxes, and the end of the program.
+// right tab and box, the winding command, the engine's view of the boxes, the end of the program, and
+// the record windows: saving a run, the manager, and a recalculation that reproduces the sheet.
 #include <gtest/gtest.h>
 
 #include <QComboBox>
@@ -7,12 +8,18 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
+#include <QAction>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
 
+#include "records/frm_shuju.h"
+#include "records/record_windows.h"
+#include "records/store/record_store.h"
 #include "windows/design/frm_in_data.h"
 #include "windows/design/frm_vice.h"
 #include "windows/platform/picture_box.h"
@@ -31,6 +38,16 @@ const std::pair<const char*, const char*> kDesign[] = {
     {"TxtL2", "4.5"},         {"TxtDk", "2.0"},    {"Txtbk", "1.1"},     {"TxtK", "5"},      {"TxtBb", "0.35"},
     {"TxtLb", "0.6"},         {"TxtW20lx", "0.2"}, {"Txtr21lx", "1.0"},  {"Txtr23lx", "0.4"}, {"Txtd20lx", "0.08"},
     {"Txtd24lx", "0.45"},
+};
+
+// Scripted dialogs that can act while an input box is open, as a user could in the other windows.
+class HookedDialogs : public ScriptedDialogs {
+ public:
+  QString Input(QWidget* parent, const QString& prompt, const QString& title, QPoint topLeft) override {
+    if (whileAsking) whileAsking();
+    return ScriptedDialogs::Input(parent, prompt, title, topLeft);
+  }
+  std::function<void()> whileAsking;
 };
 
 class WorkbenchTest : public ::testing::Test {
@@ -63,8 +80,10 @@ class WorkbenchTest : public ::testing::Test {
 
   QTemporaryDir folder;
   QString previous;
-  ScriptedDialogs dialogs;
-  Workbench bench{dialogs};
+  HookedDialogs dialogs;
+  // The store beside the test's current folder; it exists once a test creates it.
+  std::filesystem::path StorePath() const { return std::filesystem::path(folder.filePath("vokt.mdb").toStdString()); }
+  Workbench bench{dialogs, nullptr, [this] { return StorePath(); }};
 };
 
 TEST_F(WorkbenchTest, TypedDesignRunsToTheHandOver) {
@@ -173,6 +192,147 @@ TEST_F(WorkbenchTest, SheetShownThenClosingAsksToSaveAndRemovesTemporaryFiles) {
   EXPECT_FALSE(QFile::exists(folder.filePath("vokt2.tmp")));
   EXPECT_EQ(bench.inputWindow(false), nullptr);
   EXPECT_EQ(bench.performanceWindow(false), nullptr);
+}
+
+
+QPushButton* ViceButton(Workbench& bench, const char* name) {
+  FrmVice* vice = bench.performanceWindow(false);
+  return vice ? vice->findChild<QPushButton*>(QString::fromUtf8(name)) : nullptr;
+}
+
+// The lines of the sheet as RTxt shows it after "设计计算单(&D)", without the one with today's date.
+QStringList SheetWithoutDate(Workbench& bench) {
+  QPushButton* sheet = ViceButton(bench, "Cmdok");
+  if (!sheet) return {"<no performance window>"};
+  sheet->click();
+  QStringList lines = bench.mainWindow()->RTxt()->toPlainText().split('\n');
+  const QString today = QString::fromStdString(bench.Today());
+  lines.removeIf([&](const QString& line) { return line.contains(today); });
+  return lines;
+}
+
+TEST_F(WorkbenchTest, SavedRunIsRecordOneAndItsRecalculationGivesTheSameSheet) {
+  ASSERT_FALSE(store::CreateEmptyStore(StorePath()));
+  TypeDesign();
+  Input()->NextButton()->click();
+  ASSERT_NE(bench.performanceWindow(false), nullptr);
+  // The first run fits the wire to a 35 % slot fill and writes its diameter, rounded, into TxtDm; a
+  // run from the stored boxes takes that diameter as given. The recalculation with the boxes as they
+  // stand gives the sheet that the stored boxes reproduce.
+  ViceButton(bench, "Command3")->click();
+  const QStringList sheet = SheetWithoutDate(bench);
+  ASSERT_FALSE(sheet.filter("额定数据").isEmpty()) << sheet.join('\n').toStdString();
+
+  dialogs.calls.clear();
+  ViceButton(bench, "CmdShuJu")->click();
+  EXPECT_EQ(dialogs.MessageTexts(), QStringList({"保存成功，编号为1"}));
+  EXPECT_EQ(bench.recordWindows()->Manager(), nullptr);  // unloaded after the save
+
+  store::DesignRecordStore stored;
+  ASSERT_FALSE(stored.Open(StorePath()));
+  ASSERT_EQ(stored.RecordCount(), 1);
+  ASSERT_FALSE(stored.MoveFirst());
+  store::DesignRecord record;
+  ASSERT_FALSE(stored.Read(record));
+  EXPECT_EQ(record.GetByControl("TxtBianHao"), "1");
+  EXPECT_EQ(record.GetByControl("TxtUn"), "12");
+  EXPECT_EQ(record.GetByControl("TxtWs"), bench.performanceWindow(false)->Box("TxtWs")->text().toStdString());
+  EXPECT_NE(record.GetByControl("TxtQDan").find("TessavarCAD系统"), std::string::npos);
+
+  // The manager from the menu shows the record; its recalculation and "下一步(&N)" run it again.
+  bench.mainWindow()->findChild<QAction*>("mnuShuJu")->trigger();
+  FrmShuju* manager = bench.recordWindows()->Manager();
+  ASSERT_NE(manager, nullptr);
+  EXPECT_TRUE(manager->isVisible());
+  EXPECT_EQ(manager->Box("TxtBianHao")->text(), "1");
+  EXPECT_TRUE(manager->SheetBox()->toPlainText().contains("TessavarCAD系统"));
+  dialogs.calls.clear();
+  manager->Button("Command1")->click();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(dialogs.calls.empty()) << dialogs.MessageTexts().join('\n').toStdString();
+  EXPECT_EQ(bench.recordWindows()->Manager(), nullptr);
+  ASSERT_TRUE(Input()->isVisible());
+  EXPECT_EQ(Input()->Box("TxtUn")->text(), "12");
+  Input()->NextButton()->click();
+  EXPECT_TRUE(Warnings().isEmpty()) << Warnings().join('\n').toStdString();
+  const QStringList again = SheetWithoutDate(bench);
+  for (qsizetype i = 0; i < std::max(again.size(), sheet.size()); ++i) {
+    ASSERT_EQ(again.value(i).toStdString(), sheet.value(i).toStdString()) << "line " << i + 1;
+  }
+}
+
+TEST_F(WorkbenchTest, ManagerCommandsShowTheManagerAndItsHintsReachTheStatusBar) {
+  ASSERT_FALSE(store::CreateEmptyStore(StorePath()));
+  const std::function<void()> commands[] = {
+      [this] { bench.mainWindow()->findChild<QAction*>("mnuShuJu")->trigger(); },
+      [this] { bench.mainWindow()->ToolbarClick("shuju"); },
+  };
+  for (const auto& command : commands) {
+    command();
+    FrmShuju* manager = bench.recordWindows()->Manager();
+    ASSERT_NE(manager, nullptr);
+    EXPECT_TRUE(manager->isVisible());
+    EXPECT_TRUE(manager->StoreOpen());
+    emit manager->statusHint("数据管理器的提示");
+    EXPECT_EQ(bench.mainWindow()->Hint(), "数据管理器的提示");
+    manager->Button("Command2")->click();  // "关闭(&C)"
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(bench.recordWindows()->Manager(), nullptr);
+  }
+  EXPECT_TRUE(Warnings().isEmpty()) << Warnings().join('\n').toStdString();
+}
+
+TEST_F(WorkbenchTest, ProgramEndDropsTheManagerWithoutAskingAboutItsEdits) {
+  ASSERT_FALSE(store::CreateEmptyStore(StorePath()));
+  bench.ShowManager();
+  QPointer<FrmShuju> manager = bench.recordWindows()->Manager();
+  ASSERT_NE(manager, nullptr);
+  manager->AddRecord();
+  QTest::keyClicks(manager->Box("TxtType"), "ZYT-unsaved");
+  dialogs.calls.clear();
+  dialogs.answers = {Dialogs::Answer::Yes};
+  bench.mainWindow()->close();
+  EXPECT_EQ(dialogs.MessageTexts(), QStringList({"    谢谢您的使用！！真的要关闭程序吗?"}));
+  EXPECT_EQ(manager, nullptr);
+  EXPECT_EQ(bench.recordWindows(), nullptr);
+  store::DesignRecordStore stored;
+  ASSERT_FALSE(stored.Open(StorePath()));
+  EXPECT_EQ(stored.RecordCount(), 0);
+}
+
+TEST_F(WorkbenchTest, PerformanceWindowBusyInARoutineIsUnloadedOnlyAfterIt) {
+  TypeDesign();
+  Input()->NextButton()->click();
+  QPointer<FrmVice> vice = bench.performanceWindow(false);
+  ASSERT_NE(vice, nullptr);
+  vice->showNormal();
+  struct Case {
+    const char* what;
+    std::function<void()> act;
+    bool unloaded;  // once the routine has ended
+  };
+  const Case cases[] = {
+      {"back", [&] { ViceButton(bench, "CmdBack")->click(); }, false},
+      {"winding", [&] { bench.mainWindow()->findChild<QAction*>("mnuWire")->trigger(); }, true},
+  };
+  for (const Case& c : cases) {
+    ASSERT_NE(vice, nullptr) << c.what;
+    bool stayedWhileAsked = false;
+    dialogs.whileAsking = [&] {
+      c.act();
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      stayedWhileAsked = vice && vice->Busy();
+    };
+    dialogs.inputs = {"100"};
+    ViceButton(bench, "Command4")->click();  // asks for the torque
+    dialogs.whileAsking = nullptr;
+    EXPECT_TRUE(stayedWhileAsked) << c.what;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(vice.isNull(), c.unloaded) << c.what;
+  }
+  EXPECT_EQ(bench.performanceWindow(false), nullptr);
+  EXPECT_EQ(bench.engine().ports().surface, nullptr);
+  EXPECT_TRUE(Input()->isVisible());
 }
 
 }  // namespace

@@ -1,9 +1,12 @@
 #include "windows/design/frm_vice.h"
 
 #include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
@@ -15,6 +18,8 @@
 
 #include "common/numeric_text.h"
 #include "engine/design_engine.h"
+#include "engine/recording_surface.h"
+#include "windows/design/chart_files.h"
 #include "windows/design/key_filters.h"
 #include "windows/platform/dialogs.h"
 #include "windows/platform/picture_box.h"
@@ -82,6 +87,9 @@ constexpr ButtonSpec kButtons[] = {
     {"Cmdok", "设计计算单(&D)", 6300, 5040, 1335, 375, ""},
     {"Cmdend", "打  印(&P)", 7860, 5040, 1335, 375, ""},
 };
+
+const char* const kNoDesignYet =
+    "还没有完成设计计算，没有可以导出的工作特性曲线。请先在设计输入窗口中按“下一步”完成一次设计计算。";
 
 constexpr const char* kFocusOrder[] = {
     "Cmdok",   "Command3", "CmdHelp",  "Cmdend",   "CmdShuJu", "CmdBack", "Command6",
@@ -151,6 +159,12 @@ FrmVice::FrmVice(DesignEngine& engine, Dialogs& dialogs, QWidget* parent)
   ui_->picture->setAccessibleName(QStringLiteral("计算结果"));
   ui_->picture->setGeometry(TwipsRect(60, 720, 7695, 4215));
   ui_->picture->Clear();
+  ui_->picture->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(ui_->picture, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+    QMenu* menu = CreatePictureMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(ui_->picture->mapToGlobal(at));
+  });
   BuildButtons();
   SetFocusOrder();
 
@@ -179,7 +193,9 @@ void FrmVice::RunOnce(F&& routine) {
   } catch (...) {
     // A routine that fails ends the action silently; the window stays usable.
   }
-  if (alive) ui_->busy = false;
+  if (!alive) return;
+  ui_->busy = false;
+  emit idle();
 }
 
 void FrmVice::BuildParameterRow() {
@@ -232,7 +248,10 @@ void FrmVice::BuildButtons() {
   on("Cmdok", [this] { RunEngine(&DesignEngine::ShowDesignSheet); });
   on("CmdHelp", [this] { emit helpRequested(); });
   on("CmdShuJu", [this] { emit saveRequested(); });
-  on("CmdBack", [this] { emit backRequested(); });
+  // Back unloads this window, so it is not one of its routines: the owner checks Busy() itself.
+  connect(ui_->buttons.at("CmdBack"), &QPushButton::clicked, this, [this] {
+    if (!ui_->busy) emit backRequested();
+  });
   on("Cmdend", [this] { emit printRequested(); });
 }
 
@@ -265,6 +284,77 @@ void FrmVice::RunEngine(void (DesignEngine::*routine)()) {
   } restore{ports, ports.reports};
   ports.reports = ui_->presenter;
   (engine_.*routine)();
+}
+
+QMenu* FrmVice::CreatePictureMenu(QWidget* parent) {
+  auto* menu = new QMenu(parent);
+  menu->setObjectName(QStringLiteral("Picture1Menu"));
+  QAction* picture = menu->addAction(QStringLiteral("保存图表为图片…"), this, [this] { RunOnce([this] { SaveChartPicture(); }); });
+  picture->setObjectName(QStringLiteral("mnuSaveChart"));
+  QAction* curves = menu->addAction(QStringLiteral("导出曲线数据…"), this, [this] { RunOnce([this] { ExportCurveData(); }); });
+  curves->setObjectName(QStringLiteral("mnuExportCurves"));
+  return menu;
+}
+
+bool FrmVice::RefuseWithoutDesign() {
+  if (designRun_) return false;
+  dialogs_.Message(this, QString::fromUtf8(kNoDesignYet), QString(), Dialogs::Icon::Information,
+                   Dialogs::Buttons::Ok);
+  return true;
+}
+
+// The engine's chart routine onto another surface, from the pen the picture box has, as the chart
+// button draws it; the picture box itself is left as it is.
+void FrmVice::DrawChartOn(OutputSurface& surface) {
+  EnginePorts& ports = engine_.ports();
+  struct Restore {
+    EnginePorts& ports;
+    OutputSurface* surface;
+    ReportPort* reports;
+    ~Restore() {
+      ports.surface = surface;
+      ports.reports = reports;
+    }
+  } restore{ports, ports.surface, ports.reports};
+  surface.SetForeColor(ui_->picture->ForeColor());
+  ports.surface = &surface;
+  ports.reports = ui_->presenter;
+  engine_.DrawWorkingCharacteristics();
+}
+
+void FrmVice::ReportWriteFailure(const QString& path, const QString& reason) {
+  dialogs_.Message(this, QStringLiteral("无法保存文件“%1”：\n%2").arg(QDir::toNativeSeparators(path), reason),
+                   QStringLiteral("错误"), Dialogs::Icon::Exclamation, Dialogs::Buttons::Ok);
+}
+
+void FrmVice::SaveChartPicture() {
+  if (RefuseWithoutDesign()) return;
+  QString path = dialogs_.SaveFileName(this, QStringLiteral("保存图表为图片"),
+                                       QStringLiteral("图片 (*.png *.svg *.pdf)"), QStringLiteral("工作特性曲线图.png"));
+  if (path.isEmpty()) return;
+  const std::optional<ChartFileFormat> format = ChartFormatOfName(path);
+  if (!format) {
+    dialogs_.Message(this, QStringLiteral("图片文件名须以 .png、.svg 或 .pdf 结尾。"), QStringLiteral("错误"),
+                     Dialogs::Icon::Exclamation, Dialogs::Buttons::Ok);
+    return;
+  }
+  if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".png");
+  const QByteArray bytes =
+      ChartFileBytes(*format, kChartPictureSize, [this](OutputSurface& surface) { DrawChartOn(surface); });
+  const QString reason = bytes.isEmpty() ? QStringLiteral("图片编码失败。") : WriteFileAtomically(path, bytes);
+  if (!reason.isEmpty()) ReportWriteFailure(path, reason);
+}
+
+void FrmVice::ExportCurveData() {
+  if (RefuseWithoutDesign()) return;
+  QString path = dialogs_.SaveFileName(this, QStringLiteral("导出曲线数据"), QStringLiteral("CSV 文件 (*.csv)"),
+                                       QStringLiteral("工作特性曲线数据.csv"));
+  if (path.isEmpty()) return;
+  if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".csv");
+  RecordingSurface sweep;  // only the points of the sweep are wanted, not the drawing
+  DrawChartOn(sweep);
+  const QString reason = WriteFileAtomically(path, QByteArray::fromStdString(ChartPointsCsv(engine_.LastChartPoints())));
+  if (!reason.isEmpty()) ReportWriteFailure(path, reason);
 }
 
 void FrmVice::PresentReport(const InputReport& report) {

@@ -1,14 +1,21 @@
 #include "windows/shell/mfrm.h"
 
 #include <QAction>
+#include <QBuffer>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
+#include <QPdfWriter>
 #include <QPlainTextEdit>
+#include <QSaveFile>
 #include <QScreen>
 #include <QStatusBar>
+#include <QTextDocument>
 #include <QToolBar>
 
 #include "common/gbk_text.h"
@@ -196,6 +203,23 @@ void MFrm::CreateSheetArea() {
   rtxt_->viewport()->setMouseTracking(true);
   rtxt_->viewport()->installEventFilter(this);
   connect(rtxt_, &QPlainTextEdit::textChanged, this, [this] { sheetDirty_ = true; });
+  rtxt_->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(rtxt_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+    QMenu* menu = CreateSheetMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(rtxt_->viewport()->mapToGlobal(at));
+  });
+}
+
+QMenu* MFrm::CreateSheetMenu(QWidget* parent) {
+  QMenu* menu = rtxt_->createStandardContextMenu();
+  menu->setParent(parent, menu->windowFlags());
+  menu->setObjectName(QStringLiteral("RTxtMenu"));
+  menu->addSeparator();
+  QAction* pdf = menu->addAction(QStringLiteral("导出为 PDF…"), this, &MFrm::ExportPdf);
+  pdf->setObjectName(QStringLiteral("mnuExportPdf"));
+  pdf->setEnabled(!rtxt_->document()->isEmpty());
+  return menu;
 }
 
 void MFrm::CreateStatusBar() {
@@ -305,6 +329,37 @@ void MFrm::ChooseFont() {
 void MFrm::Print() {
   if (rtxt_->document()->isEmpty()) return;
   printing::PrintText(rtxt_->font(), rtxt_->toPlainText());
+}
+
+void MFrm::ExportPdf() {
+  if (rtxt_->document()->isEmpty()) return;
+  QString path = dialogs_.SaveFileName(this, QStringLiteral("导出为 PDF"), QStringLiteral("PDF 文件(*.pdf)"),
+                                       QStringLiteral("电机数据.pdf"));
+  if (path.isEmpty()) return;
+  if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".pdf");
+  // The document as printing lays it out; built in memory so that the file is replaced only whole.
+  QByteArray bytes;
+  {
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter pdf(&buffer);
+    pdf.setCreator(QStringLiteral("Tessavar"));
+    pdf.setTitle(QStringLiteral("电磁设计计算单"));
+    QTextDocument document;
+    QFont font = rtxt_->font();
+    font.setStyleStrategy(QFont::PreferNoShaping);
+    document.setDefaultFont(font);
+    document.setPlainText(rtxt_->toPlainText() + QLatin1Char('\n'));
+    document.print(&pdf);
+  }
+  QSaveFile file(path);
+  QString reason;
+  if (bytes.isEmpty()) reason = QStringLiteral("PDF 生成失败。");
+  else if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    reason = file.errorString();
+  if (reason.isEmpty()) return;
+  dialogs_.Message(this, QStringLiteral("无法保存文件“%1”：\n%2").arg(QDir::toNativeSeparators(path), reason),
+                   QStringLiteral("错误"), Dialogs::Icon::Exclamation, Dialogs::Buttons::Ok);
 }
 
 void MFrm::StartCalculator() {

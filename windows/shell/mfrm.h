@@ -6,6 +6,7 @@
 #include <functional>
 
 class QLabel;
+class QMenu;
 class QPlainTextEdit;
 class QToolBar;
 
@@ -34,6 +35,8 @@ class MFrm : public QMainWindow {
 
   // A toolbar click by button key ("opena" …); keys outside the list do nothing.
   void ToolbarClick(const QString& key);
+  // RTxt's context menu (owned by parent): the editing items and "导出为 PDF…".
+  QMenu* CreateSheetMenu(QWidget* parent);
 
  public slots:
   void SetHint(const QString& hint);
@@ -42,6 +45,8 @@ class MFrm : public QMainWindow {
   void SaveAs();
   void ChooseFont();
   void Print();
+  // The sheet text as a PDF, in the font printing uses.
+  void ExportPdf();
   void StartCalculator();
   void ShowHelp();
   void ShowAbout();

@@ -7,6 +7,7 @@
 #include <QPlainTextEdit>
 #include <QScreen>
 
+#include "records/record_windows.h"
 #include "windows/design/frm_in_data.h"
 #include "windows/design/frm_vice.h"
 #include "windows/platform/dialogs.h"
@@ -34,8 +35,11 @@ void CentreOnScreen(QWidget* window) {
 
 }  // namespace
 
-Workbench::Workbench(Dialogs& dialogs, QObject* parent)
-    : QObject(parent), dialogs_(dialogs), mfrm_(std::make_unique<MFrm>(dialogs)) {
+Workbench::Workbench(Dialogs& dialogs, QObject* parent, std::function<std::filesystem::path()> storePath)
+    : QObject(parent),
+      dialogs_(dialogs),
+      mfrm_(std::make_unique<MFrm>(dialogs)),
+      records_(std::make_unique<RecordWindows>(dialogs, this, std::move(storePath))) {
   EnginePorts& ports = engine_.ports();
   ports.fields = this;
   ports.sheetFiles = &sheetFiles_;
@@ -45,10 +49,12 @@ Workbench::Workbench(Dialogs& dialogs, QObject* parent)
   connect(mfrm_.get(), &MFrm::windingRequested, this, &Workbench::ShowWinding);
   connect(mfrm_.get(), &MFrm::managerRequested, this, &Workbench::ShowManager);
   connect(mfrm_.get(), &MFrm::ended, this, &Workbench::EndProgram);
+  connect(records_.get(), &RecordWindows::statusHint, mfrm_.get(), &MFrm::SetHint);
   mfrm_->SetCloseFiles([this] { sheetFiles_.CloseAll(); });
 }
 
 Workbench::~Workbench() {
+  records_.reset();  // the manager reaches the design windows through this object
   delete vice_.data();
   delete inData_.data();
   engine_.ports() = {};
@@ -71,6 +77,7 @@ FrmVice* Workbench::performanceWindow(bool load) {
     engine_.ports().surface = vice_->Picture();
     connect(vice_, &QObject::destroyed, this, [this] { engine_.ports().surface = nullptr; });
     connect(vice_, &FrmVice::backRequested, this, [this] {
+      if (vice_ && vice_->Busy()) return;
       UnloadPerformanceWindow();
       if (FrmInData* input = inputWindow()) input->show();
     });
@@ -78,27 +85,21 @@ FrmVice* Workbench::performanceWindow(bool load) {
             [this] { OpenHelpFile(vice_, QStringLiteral("performance.html")); });
     connect(vice_, &FrmVice::printRequested, this,
             [this] { printing::PrintWindowImage(vice_, QPoint(1500, 1500)); });
-    connect(vice_, &FrmVice::saveRequested, this, [this] {
-      dialogs_.Message(vice_, QStringLiteral("设计数据库尚未安装，暂时不能保存设计。"), QString(),
-                       Dialogs::Icon::Information, Dialogs::Buttons::Ok);
-    });
+    connect(vice_, &FrmVice::saveRequested, this, &Workbench::SaveDesign);
     connect(vice_, &FrmVice::statusHint, mfrm_.get(), &MFrm::SetHint);
   }
   return vice_;
 }
 
 void Workbench::ShowWinding() {
-  FrmInData* input = inputWindow();
-  if (!input->isVisible()) CentreOnScreen(input);
-  input->showNormal();
-  input->raise();
-  input->activateWindow();
+  ShowInputWindow();
   UnloadPerformanceWindow();
 }
 
 void Workbench::RunDesign() {
-  // The engine does not yield; a second press while a run shows a message box is ignored.
-  if (busy_) return;
+  // The engine does not yield; a second press while a run shows a message box is ignored, and so is
+  // a press while a routine of the performance window still uses the engine.
+  if (busy_ || (vice_ && vice_->Busy())) return;
   busy_ = true;
   EnginePorts& ports = engine_.ports();
   ReportPort* const previous = ports.reports;
@@ -109,23 +110,54 @@ void Workbench::RunDesign() {
   if (outcome != DesignEngine::RunOutcome::HandedOver) return;
   if (inData_) inData_->hide();
   FrmVice* vice = performanceWindow();
+  vice->SetDesignRun(true);
   if (!vice->isVisible()) CentreOnScreen(vice);
   vice->showNormal();
   vice->raise();
   vice->activateWindow();
 }
 
-void Workbench::UnloadPerformanceWindow() { delete vice_.data(); }
+void Workbench::UnloadPerformanceWindow() {
+  FrmVice* vice = vice_.data();
+  if (!vice) return;
+  if (vice->Busy()) {
+    // Its routine still draws on the picture box or waits in a box of its own: unload afterwards.
+    connect(vice, &FrmVice::idle, vice, &QObject::deleteLater, Qt::SingleShotConnection);
+    return;
+  }
+  delete vice;
+}
 
 void Workbench::UnloadInputWindow() { delete inData_.data(); }
 
 void Workbench::ShowManager() {
-  dialogs_.Message(mfrm_.get(), QStringLiteral("数据管理器尚未安装。"), QString(), Dialogs::Icon::Information,
-                   Dialogs::Buttons::Ok);
+  if (records_) records_->ShowManager();
+}
+
+bool Workbench::SaveDesign() {
+  if (!records_ || !vice_) return false;
+  return records_->SaveDesign(*inputWindow(), *vice_, sheetFiles_);
+}
+
+FrmInData& Workbench::ReloadInputWindow() {
+  UnloadInputWindow();
+  return *inputWindow();
+}
+
+FrmVice& Workbench::PerformanceWindow() { return *performanceWindow(); }
+
+void Workbench::ShowInputWindow() {
+  FrmInData* input = inputWindow();
+  if (!input->isVisible()) CentreOnScreen(input);
+  input->showNormal();
+  input->raise();
+  input->activateWindow();
 }
 
 void Workbench::EndProgram() {
-  // Every other window goes with the main window, without its own closing steps.
+  // Every other window goes with the main window, without its own closing steps: the data manager's
+  // pending edits are not offered for saving.
+  records_.reset();
   UnloadPerformanceWindow();
   UnloadInputWindow();
 }

@@ -3,11 +3,14 @@
 // Owns the DesignEngine (the one design record of the run), the main window, and the two design
 // windows, which it loads on demand and unloads when asked. It is the engine's view of the windows:
 // box texts by control name, option states, the grade list, the chosen-torque input box, today's
-// date, the sheet in the main window and the temporary sheet files in the current folder.
+// date, the sheet in the main window and the temporary sheet files in the current folder. It also
+// owns the record windows (data manager, find dialog), which reach the design windows through it.
 #pragma once
 
 #include <QObject>
 #include <QPointer>
+#include <filesystem>
+#include <functional>
 #include <memory>
 
 class QLineEdit;
@@ -15,6 +18,7 @@ class QLineEdit;
 #include "engine/design_engine.h"
 #include "engine/file_sheet_port.h"
 #include "engine/ports.h"
+#include "records/frm_shuju.h"
 
 namespace tessavar {
 
@@ -22,17 +26,21 @@ class Dialogs;
 class FrmInData;
 class FrmVice;
 class MFrm;
+class RecordWindows;
 
 class Workbench : public QObject,
                   public FieldPort,
                   public ReportPort,
                   public AskPort,
                   public ClockPort,
-                  public SheetViewPort {
+                  public SheetViewPort,
+                  public DesignWindowsAccess {
   Q_OBJECT
 
  public:
-  explicit Workbench(Dialogs& dialogs, QObject* parent = nullptr);
+  // storePath is asked each time the data manager loads; by default StoreLocation().
+  explicit Workbench(Dialogs& dialogs, QObject* parent = nullptr,
+                     std::function<std::filesystem::path()> storePath = {});
   ~Workbench() override;
 
   DesignEngine& engine() { return engine_; }
@@ -41,13 +49,25 @@ class Workbench : public QObject,
   FrmInData* inputWindow(bool load = true);
   FrmVice* performanceWindow(bool load = true);
   bool busy() const { return busy_; }
+  // The data manager and the find dialog; nullptr once the program has ended.
+  RecordWindows* recordWindows() const { return records_.get(); }
 
   // "绕组(&R)": show the input window, unload the performance window.
   void ShowWinding();
   // "下一步(&N)": one design run; on hand-over the input window hides and the performance window shows.
   void RunDesign();
+  // Unloads the performance window; while one of its routines runs, once that routine has ended.
   void UnloadPerformanceWindow();
   void UnloadInputWindow();
+  // "管理器(&M)": show the data manager, loading it if needed.
+  void ShowManager();
+  // "存到数据库(&U)" of the performance window.
+  bool SaveDesign();
+
+  // DesignWindowsAccess (the data manager's recalculation)
+  FrmInData& ReloadInputWindow() override;
+  FrmVice& PerformanceWindow() override;
+  void ShowInputWindow() override;
 
   // FieldPort
   std::string Text(std::string_view control) const override;
@@ -70,7 +90,6 @@ class Workbench : public QObject,
   void MaximiseMainWindow() override;
 
  private:
-  void ShowManager();
   void EndProgram();
   QLineEdit* BoxOf(std::string_view control, bool load) const;
 
@@ -78,6 +97,7 @@ class Workbench : public QObject,
   FileSheetPort sheetFiles_;
   DesignEngine engine_;
   std::unique_ptr<MFrm> mfrm_;
+  std::unique_ptr<RecordWindows> records_;
   QPointer<FrmInData> inData_;
   QPointer<FrmVice> vice_;
   bool busy_ = false;
