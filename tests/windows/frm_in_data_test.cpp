@@ -212,7 +212,9 @@ TEST_F(FrmInDataTest, TabWalksTheFixedOrderAcrossBothTabs) {
   for (int i = 0; i < expected.size(); ++i) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     walked << QApplication::focusWidget()->objectName();
-    if (walked.back() == "TxtD2") EXPECT_EQ(window.Tabs()->currentIndex(), 1);
+    if (walked.back() == "TxtD2") {
+      EXPECT_EQ(window.Tabs()->currentIndex(), 1);
+    }
   }
   EXPECT_EQ(walked, expected);
   EXPECT_EQ(window.Tabs()->currentIndex(), 0);

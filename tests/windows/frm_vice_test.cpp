@@ -415,7 +415,9 @@ TEST_F(FrmViceTest, HintOnlyOverTheWindowsOwnBackground) {
                      Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(window, &move);
     ASSERT_EQ(hints.count(), expected) << at.x() << "," << at.y();
-    if (expected) EXPECT_EQ(hints.at(0).at(0).toString(), kHint);
+    if (expected) {
+      EXPECT_EQ(hints.at(0).at(0).toString(), kHint);
+    }
   }
 }
 

@@ -2,6 +2,8 @@
 // closing sequence with its two questions and the temporary files.
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include <QAction>
 #include <QDir>
 #include <QFile>
@@ -278,7 +280,12 @@ INSTANTIATE_TEST_SUITE_P(
         ClosingCase{"shown sheet, save cancelled", true, false, {Answer::Yes, Answer::Yes},
                     {kReallyClose, kNotSaved}, true},
         ClosingCase{"opened and edited", false, true, {Answer::Yes, Answer::No}, {kReallyClose, kSaveChanges},
-                    true}));
+                    true}),
+    [](const ::testing::TestParamInfo<ClosingCase>& info) {
+      std::string name;
+      for (const char c : std::string(info.param.label)) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+      return name;
+    });
 
 TEST_F(MFrmTest, SavingAtCloseWritesTheOpenedFile) {
   WriteBytes(Path("g.txt"), "old");
