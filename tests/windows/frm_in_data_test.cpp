@@ -220,5 +220,22 @@ TEST_F(FrmInDataTest, TabWalksTheFixedOrderAcrossBothTabs) {
   EXPECT_EQ(window.Tabs()->currentIndex(), 0);
 }
 
+TEST_F(FrmInDataTest, ClickedTabShowsItsOwnPageWhileABoxHasFocus) {
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  for (const char* focused : {"TxtUn", "TxtD2"}) {
+    Box(focused)->setFocus();
+    for (int tab : {1, 0, 1, 0}) {
+      QTabBar* bar = window.Tabs()->tabBar();
+      QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->tabRect(tab).center());
+      EXPECT_EQ(bar->currentIndex(), tab) << focused;
+      EXPECT_EQ(window.Tabs()->currentIndex(), tab) << focused;
+      EXPECT_TRUE(window.Tabs()->widget(tab)->isVisible()) << focused << " tab " << tab;
+      EXPECT_FALSE(window.Tabs()->widget(1 - tab)->isVisible()) << focused << " tab " << tab;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tessavar

@@ -222,13 +222,22 @@ bool FrmInData::focusNextPrevChild(bool next) {
   // front; disabled controls and the unchosen options of a group are passed over.
   const auto current = std::find(focusOrder_.begin(), focusOrder_.end(), focusWidget());
   if (current == focusOrder_.end()) return QWidget::focusNextPrevChild(next);
+  auto takesFocus = [](QWidget* w) {
+    const auto* option = qobject_cast<QRadioButton*>(w);
+    return w->isEnabled() && (!option || option->isChecked());
+  };
+  // A clicked tab hides the page that holds the focus: the tab widget then brings the focus onto the
+  // shown page itself, and the fixed order must not pull the old page back to the front.
+  for (int tab = 0; tab < tabs_->count(); ++tab) {
+    QWidget* page = tabs_->widget(tab);
+    if (page->isAncestorOf(*current) && !page->isVisible()) return QWidget::focusNextPrevChild(next);
+  }
   const int count = static_cast<int>(focusOrder_.size());
   int index = static_cast<int>(current - focusOrder_.begin());
   for (int step = 0; step < count; ++step) {
     index = (index + (next ? 1 : -1) + count) % count;
     QWidget* candidate = focusOrder_[index];
-    if (!candidate->isEnabled()) continue;
-    if (auto* option = qobject_cast<QRadioButton*>(candidate); option && !option->isChecked()) continue;
+    if (!takesFocus(candidate)) continue;
     for (int tab = 0; tab < tabs_->count(); ++tab)
       if (tabs_->widget(tab)->isAncestorOf(candidate)) tabs_->setCurrentIndex(tab);
     candidate->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
