@@ -3,41 +3,37 @@
 #include <QBuffer>
 #include <QPageLayout>
 #include <QPageSize>
+#include <QPainter>
 #include <QPdfWriter>
 #include <QSaveFile>
 #include <QSvgGenerator>
 
-#include "tools/painter_surface.h"
+#include "windows/painting/painter_surface.h"
 
 namespace tessavar {
 
 namespace {
 
-// The image counts 96 dots per inch, as the picture box does, so that 9 points are 12 pixels.
+// The picture box counts 96 dots per inch, so 9 points are 12 pixels on every surface.
 constexpr int kDotsPerMeter96 = 3780;
 constexpr int kDpi = 96;
 
-void DrawOn(ChartSession& session, QPaintDevice& device, QSize size) {
+void DrawOn(QPaintDevice& device, QSize size, const std::function<void(OutputSurface&)>& draw) {
   QPainter painter(&device);
   PainterSurface surface(painter, size);
   surface.Clear();
-  session.Draw(surface);
+  draw(surface);
 }
 
-QByteArray PdfBytes(ChartSession& session, QSize size) {
+QByteArray PngBytes(QSize size, const std::function<void(OutputSurface&)>& draw) {
   QByteArray bytes;
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::WriteOnly);
-  QPdfWriter pdf(&buffer);
-  pdf.setCreator(QStringLiteral("Tessavar"));
-  pdf.setResolution(kDpi);
-  const QSizeF points(size.width() * 72.0 / kDpi, size.height() * 72.0 / kDpi);
-  pdf.setPageLayout(QPageLayout(QPageSize(points, QPageSize::Point), QPageLayout::Portrait, QMarginsF()));
-  DrawOn(session, pdf, size);
+  if (!SurfaceImage(size, draw).save(&buffer, "PNG")) return {};
   return bytes;
 }
 
-QByteArray SvgBytes(ChartSession& session, QSize size) {
+QByteArray SvgBytes(QSize size, const std::function<void(OutputSurface&)>& draw) {
   QByteArray bytes;
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::WriteOnly);
@@ -47,37 +43,55 @@ QByteArray SvgBytes(ChartSession& session, QSize size) {
   svg.setSize(size);
   svg.setViewBox(QRect(QPoint(0, 0), size));
   svg.setTitle(QStringLiteral("工作特性曲线图"));
-  DrawOn(session, svg, size);
+  DrawOn(svg, size, draw);
+  return bytes;
+}
+
+QByteArray PdfBytes(QSize size, const std::function<void(OutputSurface&)>& draw) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  {
+    QPdfWriter pdf(&buffer);
+    pdf.setCreator(QStringLiteral("Tessavar"));
+    pdf.setResolution(kDpi);
+    const QSizeF points(size.width() * 72.0 / kDpi, size.height() * 72.0 / kDpi);
+    pdf.setPageLayout(QPageLayout(QPageSize(points, QPageSize::Point), QPageLayout::Portrait, QMarginsF()));
+    DrawOn(pdf, size, draw);
+  }
   return bytes;
 }
 
 }  // namespace
 
-QImage RenderChartImage(ChartSession& session, QSize size) {
+QImage SurfaceImage(QSize size, const std::function<void(OutputSurface&)>& draw) {
   QImage image(size, QImage::Format_RGB32);
   image.setDotsPerMeterX(kDotsPerMeter96);
   image.setDotsPerMeterY(kDotsPerMeter96);
   image.fill(Qt::white);
-  DrawOn(session, image, size);
+  DrawOn(image, size, draw);
   return image;
 }
 
-std::string SaveChart(ChartSession& session, ChartFileFormat format, const QString& path, QSize size) {
-  QByteArray bytes;
+QByteArray ChartFileBytes(ChartFileFormat format, QSize size, const std::function<void(OutputSurface&)>& draw) {
   switch (format) {
-    case ChartFileFormat::Png: {
-      QBuffer buffer(&bytes);
-      buffer.open(QIODevice::WriteOnly);
-      if (!RenderChartImage(session, size).save(&buffer, "PNG")) return "cannot encode the PNG picture";
-      break;
-    }
+    case ChartFileFormat::Png:
+      return PngBytes(size, draw);
     case ChartFileFormat::Svg:
-      bytes = SvgBytes(session, size);
-      break;
+      return SvgBytes(size, draw);
     case ChartFileFormat::Pdf:
-      bytes = PdfBytes(session, size);
-      break;
+      return PdfBytes(size, draw);
   }
+  return {};
+}
+
+QImage RenderChartImage(ChartSession& session, QSize size) {
+  return SurfaceImage(size, [&session](OutputSurface& surface) { session.Draw(surface); });
+}
+
+std::string SaveChart(ChartSession& session, ChartFileFormat format, const QString& path, QSize size) {
+  const QByteArray bytes = ChartFileBytes(format, size, [&session](OutputSurface& surface) { session.Draw(surface); });
+  if (bytes.isEmpty()) return format == ChartFileFormat::Png ? "cannot encode the PNG picture" : "cannot encode the picture";
   QSaveFile file(path);
   if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
     return path.toStdString() + ": " + file.errorString().toStdString();

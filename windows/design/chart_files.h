@@ -1,12 +1,11 @@
-// The performance window's chart and chart points as files: the engine's own chart routine drawn onto
-// an image, an SVG or a PDF page, the points of its torque sweep as CSV, and the atomic write of
-// either (the old file stays whole until the new one is complete).
+// The performance window's chart and chart points as files: the format a picture's name asks for (the
+// picture's bytes are the batch command's, ChartFileBytes), the points of the torque sweep as CSV, and
+// the atomic write of either (the old file stays whole until the new one is complete).
 #pragma once
 
 #include <QByteArray>
 #include <QSize>
 #include <QString>
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,9 +17,6 @@ namespace tessavar {
 
 // The format a file name asks for by its ending (case ignored); a name without an ending is a PNG.
 std::optional<ChartFileFormat> ChartFormatOfName(const QString& path);
-
-// The bytes of the file: draw is called once with a surface of the given size in pixels.
-QByteArray ChartFileBytes(ChartFileFormat format, QSize size, const std::function<void(OutputSurface&)>& draw);
 
 // The points under the headers of the batch command's chart CSV, efficiency in percent.
 std::string ChartPointsCsv(const std::vector<DesignEngine::ChartPoint>& points);

@@ -1,10 +1,8 @@
 #include "windows/platform/picture_box.h"
 
 #include <QApplication>
-#include <QFontMetricsF>
 #include <QPainter>
 #include <QPalette>
-#include <cmath>
 #include <qdrawutil.h>
 
 namespace tessavar {
@@ -14,9 +12,6 @@ namespace {
 // The image counts 96 dots per inch whatever the screen says, so that 9 points are 12 pixels and a
 // pixel is 15 twips, as the layout assumes.
 constexpr int kDotsPerMeter96 = 3780;
-// Points further out than this (in pixels) are not drawn: far off the surface, and beyond what the
-// painter's integer rasteriser handles.
-constexpr double kFarAway = 1e7;
 // The classic 9-point face advanced one em (12 pixels) a line. The CJK face here is much taller
 // (ascent plus descent nearly 1.45 em), which would push the design summary off the bottom, so lines
 // advance 1.15 em and the text stands on a baseline 0.92 em below its top; CJK ink and Latin
@@ -24,21 +19,21 @@ constexpr double kFarAway = 1e7;
 constexpr double kLineEm = 1.15;
 constexpr double kBaselineEm = 0.92;
 
-QColor ToColor(Rgb c) { return QColor(c.r, c.g, c.b); }
-
-bool Drawable(QPointF p) {
-  return std::isfinite(p.x()) && std::isfinite(p.y()) && std::fabs(p.x()) < kFarAway &&
-         std::fabs(p.y()) < kFarAway;
-}
-
 }  // namespace
 
-PictureBox::PictureBox(QWidget* parent) : QWidget(parent) {
-  back_ = QApplication::palette().color(QPalette::Active, QPalette::HighlightedText);
-  if (!back_.isValid()) back_ = Qt::white;
-  font_ = QFont(QStringLiteral("Noto Sans CJK SC"));
-  font_.setStyleHint(QFont::SansSerif);
-  font_.setPointSizeF(9);
+// The background is the palette's highlighted-text colour (white by default); the font is set in
+// points and measured on the image.
+PainterSurface::Style PictureBox::SurfaceStyle(const QImage* image) {
+  PainterSurface::Style style;
+  style.back = QApplication::palette().color(QPalette::Active, QPalette::HighlightedText);
+  if (!style.back.isValid()) style.back = Qt::white;
+  style.lineEm = kLineEm;
+  style.baselineEm = kBaselineEm;
+  style.fontDevice = image;
+  return style;
+}
+
+PictureBox::PictureBox(QWidget* parent) : QWidget(parent), surface_(QSize(1, 1), SurfaceStyle(&image_)) {
   setAttribute(Qt::WA_OpaquePaintEvent);
   setFocusPolicy(Qt::StrongFocus);
   SyncArea();
@@ -57,29 +52,24 @@ void PictureBox::SyncArea() const {
     QImage grown(area, QImage::Format_RGB32);
     grown.setDotsPerMeterX(kDotsPerMeter96);
     grown.setDotsPerMeterY(kDotsPerMeter96);
-    grown.fill(back_);
+    grown.fill(surface_.BackColor());
     if (!image_.isNull()) {
       QPainter p(&grown);
       p.drawImage(0, 0, image_);
     }
     image_ = grown;
   }
-  if (twips_) {
-    scaleLeft_ = 0;
-    scaleTop_ = 0;
-    scaleWidth_ = area.width() * kTwipsPerPixel;
-    scaleHeight_ = area.height() * kTwipsPerPixel;
-  }
+  surface_.SetSize(area);
 }
 
-double PictureBox::PixelsPerUnitX() const {
+template <typename Draw>
+void PictureBox::Paint(Draw draw) {
   SyncArea();
-  return AreaSize().width() / scaleWidth_;
-}
-
-double PictureBox::PixelsPerUnitY() const {
-  SyncArea();
-  return AreaSize().height() / scaleHeight_;
+  QPainter painter(&image_);
+  surface_.SetPainter(&painter);
+  draw();
+  surface_.SetPainter(nullptr);
+  update();
 }
 
 QImage PictureBox::Image() const {
@@ -88,14 +78,14 @@ QImage PictureBox::Image() const {
 }
 
 QPointF PictureBox::ToPixel(double x, double y) const {
-  return QPointF((x - scaleLeft_) * PixelsPerUnitX(), (y - scaleTop_) * PixelsPerUnitY());
+  SyncArea();
+  return surface_.ToPixel(x, y);
 }
 
 void PictureBox::Clear() {
   SyncArea();
-  image_.fill(back_);
-  curX_ = scaleLeft_;
-  curY_ = scaleTop_;
+  image_.fill(surface_.BackColor());
+  surface_.Clear();
   lines_.clear();
   openLine_.clear();
   lineOpen_ = false;
@@ -103,137 +93,72 @@ void PictureBox::Clear() {
   update();
 }
 
-Rgb PictureBox::ForeColor() const {
-  return Rgb{static_cast<uint8_t>(fore_.red()), static_cast<uint8_t>(fore_.green()),
-             static_cast<uint8_t>(fore_.blue())};
-}
+Rgb PictureBox::ForeColor() const { return surface_.ForeColor(); }
 
-void PictureBox::SetForeColor(Rgb c) { fore_ = ToColor(c); }
+void PictureBox::SetForeColor(Rgb c) { surface_.SetForeColor(c); }
 
 void PictureBox::Print(std::string_view text, bool endLine) {
-  SyncArea();
-  const QString piece = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-  const QPointF at = ToPixel(curX_, curY_);
-  if (!piece.isEmpty() && Drawable(at)) {
-    QPainter p(&image_);
-    p.setFont(font_);
-    p.setPen(fore_);
-    p.drawText(QPointF(at.x(), at.y() + kBaselineEm * PixelSize()), piece);
-    update();
-  }
-  openLine_ += piece;
+  Paint([&] { surface_.Print(text, endLine); });
+  openLine_ += QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
   lineOpen_ = true;
   if (endLine) {
     lines_.append(openLine_);
     openLine_.clear();
     lineOpen_ = false;
-    curX_ = scaleLeft_;
-    curY_ += TextHeight();
-  } else {
-    curX_ += TextWidth(text);
   }
   TextChanged();
 }
 
 void PictureBox::SetScaleTwips() {
-  twips_ = true;
   SyncArea();
+  surface_.SetScaleTwips();
 }
 
-// A zero or non-finite extent is refused, as the classic surface refused it; the scale stays.
 void PictureBox::SetScaleWidth(double w) {
   SyncArea();
-  if (w == 0 || !std::isfinite(w)) return;
-  twips_ = false;
-  scaleWidth_ = w;
+  surface_.SetScaleWidth(w);
 }
 
 void PictureBox::SetScaleHeight(double h) {
   SyncArea();
-  if (h == 0 || !std::isfinite(h)) return;
-  twips_ = false;
-  scaleHeight_ = h;
+  surface_.SetScaleHeight(h);
 }
 
 void PictureBox::SetScaleTop(double t) {
   SyncArea();
-  if (!std::isfinite(t)) return;
-  twips_ = false;
-  scaleTop_ = t;
+  surface_.SetScaleTop(t);
 }
 
 void PictureBox::SetScaleLeft(double l) {
   SyncArea();
-  if (!std::isfinite(l)) return;
-  twips_ = false;
-  scaleLeft_ = l;
+  surface_.SetScaleLeft(l);
 }
 
-void PictureBox::SetLineWidth(int pixels) {
-  if (pixels >= 1 && pixels <= 1000) lineWidth_ = pixels;
-}
+void PictureBox::SetLineWidth(int pixels) { surface_.SetLineWidth(pixels); }
 
 void PictureBox::Line(double x1, double y1, double x2, double y2) {
-  SyncArea();
-  const QPointF a = ToPixel(x1, y1);
-  const QPointF b = ToPixel(x2, y2);
-  if (Drawable(a) && Drawable(b)) {
-    QPainter p(&image_);
-    p.setPen(QPen(fore_, lineWidth_, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    p.drawLine(a, b);
-    update();
-  }
-  if (std::isfinite(x2) && std::isfinite(y2)) {
-    curX_ = x2;
-    curY_ = y2;
-  }
+  Paint([&] { surface_.Line(x1, y1, x2, y2); });
 }
 
 void PictureBox::Dot(double x, double y, Rgb c) {
-  SyncArea();
-  const QPointF at = ToPixel(x, y);
-  if (Drawable(at)) {
-    if (lineWidth_ <= 1) {
-      // One pixel: the one that holds the point.
-      const QPoint px(static_cast<int>(std::floor(at.x())), static_cast<int>(std::floor(at.y())));
-      if (image_.rect().contains(px)) image_.setPixelColor(px, ToColor(c));
-    } else {
-      QPainter p(&image_);
-      p.setPen(Qt::NoPen);
-      p.setBrush(ToColor(c));
-      const double r = lineWidth_ / 2.0;
-      p.drawEllipse(at, r, r);
-    }
-    update();
-  }
-  if (std::isfinite(x) && std::isfinite(y)) {
-    curX_ = x;
-    curY_ = y;
-  }
+  Paint([&] { surface_.Dot(x, y, c); });
 }
 
 double PictureBox::TextWidth(std::string_view text) const {
-  const QString s = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-  const QFontMetricsF fm(font_, &image_);
-  return fm.horizontalAdvance(s) / PixelsPerUnitX();
+  SyncArea();
+  return surface_.TextWidth(text);
 }
 
-double PictureBox::TextHeight() const { return kLineEm * PixelSize() / PixelsPerUnitY(); }
-
-// The image counts 96 dots per inch.
-double PictureBox::PixelSize() const { return font_.pointSizeF() * 96.0 / 72.0; }
-
-void PictureBox::SetCurrentX(double x) {
-  if (std::isfinite(x)) curX_ = x;
+double PictureBox::TextHeight() const {
+  SyncArea();
+  return surface_.TextHeight();
 }
 
-void PictureBox::SetCurrentY(double y) {
-  if (std::isfinite(y)) curY_ = y;
-}
+void PictureBox::SetCurrentX(double x) { surface_.SetCurrentX(x); }
 
-void PictureBox::SetFontSize(double points) {
-  if (std::isfinite(points) && points >= 1 && points <= 500) font_.setPointSizeF(points);
-}
+void PictureBox::SetCurrentY(double y) { surface_.SetCurrentY(y); }
+
+void PictureBox::SetFontSize(double points) { surface_.SetFontSize(points); }
 
 QStringList PictureBox::Lines() const {
   QStringList all = lines_;

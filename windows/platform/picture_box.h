@@ -1,19 +1,20 @@
 // PictureBox: the performance window's persistent drawing surface.
 //
 // Everything is drawn into an image that the widget paints from, so the drawing survives being
-// covered or minimised. It keeps the classic picture-box model the engine writes to: a current
-// position, a user coordinate system (twips, 15 per pixel, until the chart sets its own), a fore
-// colour, a line width and a font. The text lines printed since the last Clear are kept as text, for
-// tests and for screen readers.
+// covered or minimised. The classic picture-box model the engine writes to (a current position, a
+// user coordinate system in twips, 15 per pixel, until the chart sets its own, a fore colour, a line
+// width and a font) is a PainterSurface over that image; the box adds the image growing with the
+// widget, its own text lines (1.15 em apart) and background, and keeps the text lines printed since
+// the last Clear as text, for tests and for screen readers.
 #pragma once
 
 #include <QColor>
-#include <QFont>
 #include <QImage>
 #include <QStringList>
 #include <QWidget>
 
 #include "engine/ports.h"
+#include "windows/painting/painter_surface.h"
 
 namespace tessavar {
 
@@ -21,7 +22,7 @@ class PictureBox : public QWidget, public OutputSurface {
   Q_OBJECT
 
  public:
-  static constexpr double kTwipsPerPixel = 15.0;
+  static constexpr double kTwipsPerPixel = PainterSurface::kTwipsPerPixel;
   static constexpr int kBorder = 2;  // sunken border in pixels; drawing happens inside it
 
   explicit PictureBox(QWidget* parent = nullptr);
@@ -44,16 +45,16 @@ class PictureBox : public QWidget, public OutputSurface {
   void SetCurrentY(double y) override;
   void SetFontSize(double points) override;
 
-  double CurrentX() const { return curX_; }
-  double CurrentY() const { return curY_; }
-  double ScaleLeft() const { SyncArea(); return scaleLeft_; }
-  double ScaleTop() const { SyncArea(); return scaleTop_; }
-  double ScaleWidth() const { SyncArea(); return scaleWidth_; }
-  double ScaleHeight() const { SyncArea(); return scaleHeight_; }
-  bool IsTwips() const { return twips_; }
-  int LineWidth() const { return lineWidth_; }
-  double FontSize() const { return font_.pointSizeF(); }
-  QColor BackColor() const { return back_; }
+  double CurrentX() const { return surface_.CurrentX(); }
+  double CurrentY() const { return surface_.CurrentY(); }
+  double ScaleLeft() const { SyncArea(); return surface_.ScaleLeft(); }
+  double ScaleTop() const { SyncArea(); return surface_.ScaleTop(); }
+  double ScaleWidth() const { SyncArea(); return surface_.ScaleWidth(); }
+  double ScaleHeight() const { SyncArea(); return surface_.ScaleHeight(); }
+  bool IsTwips() const { return surface_.IsTwips(); }
+  int LineWidth() const { return surface_.LineWidth(); }
+  double FontSize() const { return surface_.FontSize(); }
+  QColor BackColor() const { return surface_.BackColor(); }
   double TextHeight() const;  // one text line in user units (negative when y grows upwards)
 
   // The drawing area (inside the border) and its content.
@@ -68,23 +69,18 @@ class PictureBox : public QWidget, public OutputSurface {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
+  static PainterSurface::Style SurfaceStyle(const QImage* image);
   QSize AreaSize() const;
   void SyncArea() const;
+  // Runs a drawing operation of the surface with a painter open on the image.
+  template <typename Draw>
+  void Paint(Draw draw);
   void TextChanged();
-  double PixelsPerUnitX() const;
-  double PixelsPerUnitY() const;
-  double PixelSize() const;  // of the font, in image pixels
 
-  // The image and the twips scale follow the widget's size; they are brought up to date lazily,
+  // The image and the surface's area follow the widget's size; they are brought up to date lazily,
   // also from const reads, hence mutable.
   mutable QImage image_;
-  QColor back_;
-  QColor fore_ = Qt::black;
-  QFont font_;
-  int lineWidth_ = 1;
-  bool twips_ = true;
-  mutable double scaleLeft_ = 0, scaleTop_ = 0, scaleWidth_ = 1, scaleHeight_ = 1;
-  double curX_ = 0, curY_ = 0;
+  mutable PainterSurface surface_;
   QStringList lines_;
   QString openLine_;
   bool lineOpen_ = false;

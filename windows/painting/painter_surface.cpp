@@ -1,6 +1,5 @@
-#include "tools/painter_surface.h"
+#include "windows/painting/painter_surface.h"
 
-#include <QFontMetricsF>
 #include <QString>
 #include <algorithm>
 #include <cmath>
@@ -28,26 +27,45 @@ QString FromUtf8(std::string_view text) {
 
 }  // namespace
 
-PainterSurface::PainterSurface(QPainter& painter, QSize size)
-    : painter_(painter), size_(size.expandedTo(QSize(1, 1))) {
+PainterSurface::PainterSurface(QPainter& painter, QSize size) : PainterSurface(size, Style{}) {
+  painter_ = &painter;
+}
+
+PainterSurface::PainterSurface(QSize size, const Style& style)
+    : size_(size.expandedTo(QSize(1, 1))), style_(style) {
   SetScaleTwips();
 }
 
-// A pixel size rather than a point size: a PDF or SVG device counts other dots per inch than an
-// image, and the text must take the same room on all of them.
+void PainterSurface::SetSize(QSize size) {
+  size_ = size.expandedTo(QSize(1, 1));
+  if (twips_) SetScaleTwips();
+}
+
+// Without a font device, a pixel size rather than a point size: a PDF or SVG device counts other
+// dots per inch than an image, and the text must take the same room on all of them.
 QFont PainterSurface::DeviceFont() const {
   QFont font(QStringLiteral("Noto Sans CJK SC"));
   font.setStyleHint(QFont::SansSerif);
-  font.setPixelSize(std::max(1, static_cast<int>(std::lround(fontPoints_ * kPixelsPerPoint))));
+  if (style_.fontDevice) {
+    font.setPointSizeF(fontPoints_);
+  } else {
+    font.setPixelSize(std::max(1, static_cast<int>(std::lround(EmPixels()))));
+  }
   return font;
 }
+
+QFontMetricsF PainterSurface::Metrics() const {
+  return style_.fontDevice ? QFontMetricsF(DeviceFont(), style_.fontDevice) : QFontMetricsF(DeviceFont());
+}
+
+double PainterSurface::EmPixels() const { return fontPoints_ * kPixelsPerPoint; }
 
 QPointF PainterSurface::ToPixel(double x, double y) const {
   return QPointF((x - scaleLeft_) * PixelsPerUnitX(), (y - scaleTop_) * PixelsPerUnitY());
 }
 
 void PainterSurface::Clear() {
-  painter_.fillRect(QRect(QPoint(0, 0), size_), back_);
+  if (painter_) painter_->fillRect(QRect(QPoint(0, 0), size_), style_.back);
   curX_ = scaleLeft_;
   curY_ = scaleTop_;
 }
@@ -62,11 +80,12 @@ void PainterSurface::SetForeColor(Rgb c) { fore_ = ToColor(c); }
 void PainterSurface::Print(std::string_view text, bool endLine) {
   const QString piece = FromUtf8(text);
   const QPointF at = ToPixel(curX_, curY_);
-  if (!piece.isEmpty() && Drawable(at)) {
+  if (painter_ && !piece.isEmpty() && Drawable(at)) {
     const QFont font = DeviceFont();
-    painter_.setFont(font);
-    painter_.setPen(fore_);
-    painter_.drawText(QPointF(at.x(), at.y() + QFontMetricsF(font).ascent()), piece);
+    const double baseline = style_.lineEm > 0 ? style_.baselineEm * EmPixels() : Metrics().ascent();
+    painter_->setFont(font);
+    painter_->setPen(fore_);
+    painter_->drawText(QPointF(at.x(), at.y() + baseline), piece);
   }
   if (endLine) {
     curX_ = scaleLeft_;
@@ -84,7 +103,7 @@ void PainterSurface::SetScaleTwips() {
   scaleHeight_ = size_.height() * kTwipsPerPixel;
 }
 
-// A zero or non-finite extent is refused and the scale stays, as on the picture box.
+// A zero or non-finite extent is refused and the scale stays, as on the classic picture box.
 void PainterSurface::SetScaleWidth(double w) {
   if (w == 0 || !std::isfinite(w)) return;
   twips_ = false;
@@ -116,9 +135,9 @@ void PainterSurface::SetLineWidth(int pixels) {
 void PainterSurface::Line(double x1, double y1, double x2, double y2) {
   const QPointF a = ToPixel(x1, y1);
   const QPointF b = ToPixel(x2, y2);
-  if (Drawable(a) && Drawable(b)) {
-    painter_.setPen(QPen(fore_, lineWidth_, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    painter_.drawLine(a, b);
+  if (painter_ && Drawable(a) && Drawable(b)) {
+    painter_->setPen(QPen(fore_, lineWidth_, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter_->drawLine(a, b);
   }
   if (std::isfinite(x2) && std::isfinite(y2)) {
     curX_ = x2;
@@ -128,17 +147,17 @@ void PainterSurface::Line(double x1, double y1, double x2, double y2) {
 
 void PainterSurface::Dot(double x, double y, Rgb c) {
   const QPointF at = ToPixel(x, y);
-  if (Drawable(at)) {
+  if (painter_ && Drawable(at)) {
     if (lineWidth_ <= 1) {
       // One pixel: the one that holds the point.
       const QRect px(static_cast<int>(std::floor(at.x())), static_cast<int>(std::floor(at.y())), 1, 1);
-      if (QRect(QPoint(0, 0), size_).contains(px)) painter_.fillRect(px, ToColor(c));
+      if (QRect(QPoint(0, 0), size_).contains(px)) painter_->fillRect(px, ToColor(c));
     } else {
-      painter_.setPen(Qt::NoPen);
-      painter_.setBrush(ToColor(c));
+      painter_->setPen(Qt::NoPen);
+      painter_->setBrush(ToColor(c));
       const double r = lineWidth_ / 2.0;
-      painter_.drawEllipse(at, r, r);
-      painter_.setBrush(Qt::NoBrush);
+      painter_->drawEllipse(at, r, r);
+      painter_->setBrush(Qt::NoBrush);
     }
   }
   if (std::isfinite(x) && std::isfinite(y)) {
@@ -148,11 +167,12 @@ void PainterSurface::Dot(double x, double y, Rgb c) {
 }
 
 double PainterSurface::TextWidth(std::string_view text) const {
-  return QFontMetricsF(DeviceFont()).horizontalAdvance(FromUtf8(text)) / PixelsPerUnitX();
+  return Metrics().horizontalAdvance(FromUtf8(text)) / PixelsPerUnitX();
 }
 
 double PainterSurface::TextHeight() const {
-  return QFontMetricsF(DeviceFont()).height() / PixelsPerUnitY();
+  const double pixels = style_.lineEm > 0 ? style_.lineEm * EmPixels() : Metrics().height();
+  return pixels / PixelsPerUnitY();
 }
 
 void PainterSurface::SetCurrentX(double x) {
