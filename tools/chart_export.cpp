@@ -23,12 +23,18 @@ ChartCsvResult ChartCsv(const DesignInput& design, const BatchOptions& options) 
   if (!completed) return result;
   RecordingSurface surface;  // the drawing itself is not needed, only the points of its sweep
   session.Draw(surface);
-  result.csv = CsvRecord({"T2 [g·cm]", "eta [%]", "P2 [W]", "AJ [A/cm·A/mm²]", "n [r/min]", "I [A]"});
-  for (const DesignEngine::ChartPoint& p : session.points()) {
-    const double etaPercent = static_cast<double>(p.eta) * 100.0;
-    result.csv += CsvRecord({G9(p.T2), G9(etaPercent), G9(p.P2), G9(p.AJ), G9(p.n), G9(p.I)});
-  }
+  result.csv = ChartPointsCsv(session.points());
   return result;
+}
+
+std::string ChartPointsCsv(const std::vector<DesignEngine::ChartPoint>& points) {
+  std::string csv =
+      CsvRecord({"T2 [g·cm]", "eta [%]", "P2 [W]", "AJ [A/cm·A/mm²]", "n [r/min]", "I [A]"});
+  for (const DesignEngine::ChartPoint& p : points) {
+    const double etaPercent = static_cast<double>(p.eta) * 100.0;
+    csv += CsvRecord({G9(p.T2), G9(etaPercent), G9(p.P2), G9(p.AJ), G9(p.n), G9(p.I)});
+  }
+  return csv;
 }
 
 void ChartSession::LinePort::Present(const InputReport& report) {

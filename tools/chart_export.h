@@ -25,6 +25,9 @@ struct ChartCsvResult {
 // "eta [%]", "P2 [W]", "AJ [A/cm·A/mm²]", "n [r/min]", "I [A]" (efficiency in percent).
 ChartCsvResult ChartCsv(const DesignInput& design, const BatchOptions& options);
 
+// The points under those headers, efficiency in percent.
+std::string ChartPointsCsv(const std::vector<DesignEngine::ChartPoint>& points);
+
 // One design run whose engine stays alive for drawing the chart. The run goes as the batch command
 // runs it (design, then the recalculation and the torque requests of the options) with the picture
 // box's text going to a recording surface; Draw then draws the chart onto the given surface,

@@ -235,6 +235,9 @@ struct ClosingCase {
   QStringList questions;
   bool ends;
 };
+// Named by its label in test listings.
+void PrintTo(const ClosingCase& c, std::ostream* os) { *os << c.label; }
+
 
 class ClosingTest : public MFrmTest, public ::testing::WithParamInterface<ClosingCase> {};
 

@@ -18,9 +18,6 @@ namespace tessavar {
 // The format a file name asks for by its ending (case ignored); a name without an ending is a PNG.
 std::optional<ChartFileFormat> ChartFormatOfName(const QString& path);
 
-// The points under the headers of the batch command's chart CSV, efficiency in percent.
-std::string ChartPointsCsv(const std::vector<DesignEngine::ChartPoint>& points);
-
 // Replaces the file with the bytes; returns the reason when it could not, empty on success.
 QString WriteFileAtomically(const QString& path, const QByteArray& bytes);
 
