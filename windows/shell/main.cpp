@@ -1,5 +1,7 @@
 // tessavar: the desktop program. One copy per user; without a display it points to the batch command.
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QTranslator>
 #include <cstdio>
 
 #include "windows/platform/qt_dialogs.h"
@@ -24,10 +26,14 @@ int main(int argc, char** argv) {
   }
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Tessavar"));
-  QApplication::setApplicationDisplayName(QStringLiteral("Tessavar"));
   QApplication::setApplicationVersion(QStringLiteral("1.00"));
   QApplication::setDesktopFileName(QStringLiteral("tessavar"));
   QApplication::setQuitOnLastWindowClosed(false);
+  // Qt's own dialogs (file, font, input) in Chinese, like the rest of the program.
+  QTranslator qtChinese;
+  if (qtChinese.load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    QApplication::installTranslator(&qtChinese);
+  }
 
   tessavar::SingleInstance instance;
   if (!instance.TryAcquire()) return 0;  // another copy runs: end silently
