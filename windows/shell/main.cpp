@@ -4,6 +4,7 @@
 #include <QTranslator>
 #include <cstdio>
 
+#include "windows/platform/accessibility.h"
 #include "windows/platform/qt_dialogs.h"
 #include "windows/platform/single_instance.h"
 #include "windows/shell/mfrm.h"
@@ -38,6 +39,7 @@ int main(int argc, char** argv) {
   tessavar::SingleInstance instance;
   if (!instance.TryAcquire()) return 0;  // another copy runs: end silently
 
+  tessavar::InstallAccessibility();
   tessavar::QtDialogs dialogs;
   tessavar::Workbench workbench(dialogs);
   QObject::connect(workbench.mainWindow(), &tessavar::MFrm::ended, &app, &QApplication::quit,
