@@ -28,8 +28,8 @@ const DesignInput& SweepBase() {
   return design;
 }
 
-SweepAxis BenchAxis(const char* spec) {
-  const SweepAxisParse parse = ParseSweepAxis(spec);
+SweepAxis BenchAxis(const char* plan) {
+  const SweepAxisParse parse = ParseSweepAxis(plan);
   if (!parse.axis) {
     std::fprintf(stderr, "tessavar-bench: %s\n", parse.error.c_str());
     std::exit(1);
@@ -39,22 +39,22 @@ SweepAxis BenchAxis(const char* spec) {
 
 // state.range(0): threads, 0 for one per core.
 void Sweep10k(benchmark::State& state) {
-  SweepSpec spec;
-  spec.axes = {BenchAxis("TxtL2=4:5.98:0.02"), BenchAxis("TxtUn=10:13.96:0.04")};
-  spec.options.date = "01-02-2024";
-  spec.threads = state.range(0) > 0 ? static_cast<unsigned>(state.range(0))
+  SweepPlan plan;
+  plan.axes = {BenchAxis("TxtL2=4:5.98:0.02"), BenchAxis("TxtUn=10:13.96:0.04")};
+  plan.options.date = "01-02-2024";
+  plan.threads = state.range(0) > 0 ? static_cast<unsigned>(state.range(0))
                                     : std::max(1u, std::thread::hardware_concurrency());
-  const std::size_t variants = SweepGrid(spec.axes).size();
+  const std::size_t variants = SweepGrid(plan.axes).size();
   std::size_t bytes = 0;
   for (auto _ : state) {
     bytes = 0;
-    RunSweep(SweepBase(), spec, [&](std::string_view text) {
+    RunSweep(SweepBase(), plan, [&](std::string_view text) {
       bytes += text.size();
       return true;
     });
     benchmark::DoNotOptimize(bytes);
   }
-  state.counters["threads"] = spec.threads;
+  state.counters["threads"] = plan.threads;
   state.counters["variants"] = static_cast<double>(variants);
   state.counters["variants/s"] =
       benchmark::Counter(static_cast<double>(variants), benchmark::Counter::kIsIterationInvariantRate);

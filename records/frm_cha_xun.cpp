@@ -52,15 +52,15 @@ FrmChaXun::FrmChaXun(Dialogs& dialogs, std::function<FrmShuju*()> manager, QWidg
   frame->setAccessibleName(frame->title());
   frame->setGeometry(0, Px(60), Px(1935), Px(2835));
   for (int row = 0; row < kRows; ++row) {
-    const RowSpec& spec = kRowSpecs[row];
-    QWidget* parentOfRow = spec.inFrame ? static_cast<QWidget*>(frame) : this;
-    auto* check = new QCheckBox(QString::fromUtf8(spec.caption), parentOfRow);
+    const RowSpec& item = kRowSpecs[row];
+    QWidget* parentOfRow = item.inFrame ? static_cast<QWidget*>(frame) : this;
+    auto* check = new QCheckBox(QString::fromUtf8(item.caption), parentOfRow);
     check->setObjectName(QStringLiteral("Check1(%1)").arg(row));
-    check->setGeometry(Px(60), Px(spec.top), Px(1155), Px(255));
-    check->setChecked(spec.ticked);
+    check->setGeometry(Px(60), Px(item.top), Px(1155), Px(255));
+    check->setChecked(item.ticked);
     auto* value = new QLineEdit(parentOfRow);
     value->setObjectName(QStringLiteral("Text1(%1)").arg(row));
-    value->setGeometry(Px(1200), Px(spec.top), Px(615), Px(270));
+    value->setGeometry(Px(1200), Px(item.top), Px(615), Px(270));
     value->setTextMargins(1, 0, 1, 0);
     value->setAccessibleName(check->text().chopped(1));
     checks_[row] = check;
@@ -78,10 +78,10 @@ FrmChaXun::FrmChaXun(Dialogs& dialogs, std::function<FrmShuju*()> manager, QWidg
   const ButtonSpec buttons[] = {{"Cmd1(0)", "查找第一个(&Y)", 3000}, {"Cmd1(1)", "查找前一个(&F)", 3420},
                                 {"Cmd1(2)", "查找后一个(&B)", 3840}, {"Cmd1(3)", "查找最后一个(&E)", 4260},
                                 {"Command1", "关    闭", 4680}};
-  for (const ButtonSpec& spec : buttons) {
-    auto* button = new QPushButton(QString::fromUtf8(spec.caption), this);
-    button->setObjectName(QString::fromUtf8(spec.name));
-    button->setGeometry(Px(240), Px(spec.top), Px(1515), Px(435));
+  for (const ButtonSpec& item : buttons) {
+    auto* button = new QPushButton(QString::fromUtf8(item.caption), this);
+    button->setObjectName(QString::fromUtf8(item.name));
+    button->setGeometry(Px(240), Px(item.top), Px(1515), Px(435));
   }
   connect(Button("Cmd1(0)"), &QPushButton::clicked, this, [this] { Find(FindKind::First); });
   connect(Button("Cmd1(1)"), &QPushButton::clicked, this, [this] { Find(FindKind::Previous); });

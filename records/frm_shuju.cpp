@@ -288,10 +288,10 @@ void FrmShuju::BuildButtons() {
                               {"Command3", "保存(&S)", 5340, 795},      {"Cmd1(5)", "删除(&D)", 6120, 795},
                               {"Command1", "重算(&N)", 6900, 795},      {"Command7", "帮助(&H)", 7680, 795},
                               {"Command2", "关闭(&C)", 8460, 795}};
-  for (const ButtonSpec& spec : specs) {
-    auto* button = new QPushButton(QString::fromUtf8(spec.caption), this);
-    button->setObjectName(QString::fromUtf8(spec.name));
-    button->setGeometry(Px(spec.left), Px(5340), Px(spec.width), Px(435));
+  for (const ButtonSpec& item : specs) {
+    auto* button = new QPushButton(QString::fromUtf8(item.caption), this);
+    button->setObjectName(QString::fromUtf8(item.name));
+    button->setGeometry(Px(item.left), Px(5340), Px(item.width), Px(435));
   }
   connect(Button("Cmd1(0)"), &QPushButton::clicked, this, &FrmShuju::MoveFirst);
   connect(Button("Cmd1(1)"), &QPushButton::clicked, this, &FrmShuju::MovePrevious);

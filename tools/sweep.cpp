@@ -130,15 +130,15 @@ std::string DecimalText(double v, int decimals) {
   return text;
 }
 
-SweepAxisParse ParseSweepAxis(std::string_view spec) {
+SweepAxisParse ParseSweepAxis(std::string_view plan) {
   const auto fail = [&](const std::string& why) {
-    return SweepAxisParse{std::nullopt, "--sweep \"" + std::string(spec) + "\": " + why};
+    return SweepAxisParse{std::nullopt, "--sweep \"" + std::string(plan) + "\": " + why};
   };
-  const std::size_t eq = spec.find('=');
+  const std::size_t eq = plan.find('=');
   if (eq == std::string_view::npos) return fail("expected NAME=FROM:TO:STEP");
-  const std::string_view name = spec.substr(0, eq);
+  const std::string_view name = plan.substr(0, eq);
   if (!IsDesignBoxName(name)) return fail("\"" + std::string(name) + "\" is not a box of a design file");
-  std::string_view range = spec.substr(eq + 1);
+  std::string_view range = plan.substr(eq + 1);
   if (std::count(range.begin(), range.end(), ':') != 2) return fail("expected NAME=FROM:TO:STEP");
   std::optional<double> parts[3];
   for (int i = 0; i < 3; ++i) {
@@ -156,7 +156,7 @@ SweepAxisParse ParseSweepAxis(std::string_view spec) {
   if (count > static_cast<double>(kMaxSweepVariants)) return fail("more than 1000000 values");
   // Each value is FROM + i·STEP afresh, written at the decimals FROM and STEP were typed with: the
   // decimal the sum stands for ("0.3", not 0.1 + 2·0.1 = "0.30000000000000004").
-  const std::string_view typed = spec.substr(eq + 1);
+  const std::string_view typed = plan.substr(eq + 1);
   const std::size_t c1 = typed.find(':'), c2 = typed.rfind(':');
   const int decimals = std::max(DecimalsOf(typed.substr(0, c1)), DecimalsOf(typed.substr(c2 + 1)));
   SweepAxis axis;
@@ -236,17 +236,17 @@ std::string SweepRecord(const DesignInput& base, const BatchOptions& options, co
   return CsvRecord(fields);
 }
 
-bool RunSweep(const DesignInput& base, const SweepSpec& spec,
+bool RunSweep(const DesignInput& base, const SweepPlan& plan,
               const std::function<bool(std::string_view)>& write) {
-  const SweepGrid grid(spec.axes);
-  if (!write(SweepHeader(spec.axes))) return false;
-  const std::size_t step = std::max<std::size_t>(spec.shard.count, 1);
+  const SweepGrid grid(plan.axes);
+  if (!write(SweepHeader(plan.axes))) return false;
+  const std::size_t step = std::max<std::size_t>(plan.shard.count, 1);
   std::vector<std::size_t> variants;
-  for (std::size_t v = spec.shard.index; v < grid.size(); v += step) variants.push_back(v);
+  for (std::size_t v = plan.shard.index; v < grid.size(); v += step) variants.push_back(v);
 
   // Batches of variants are run in parallel and written in order; a batch is large enough that
   // the threads rarely wait for each other at its end, and small enough to keep memory flat.
-  const unsigned threads = std::max(1u, spec.threads);
+  const unsigned threads = std::max(1u, plan.threads);
   const std::size_t batch = std::max<std::size_t>(256, threads * 64);
   for (std::size_t start = 0; start < variants.size(); start += batch) {
     const std::size_t end = std::min(variants.size(), start + batch);
@@ -257,7 +257,7 @@ bool RunSweep(const DesignInput& base, const SweepSpec& spec,
     const auto work = [&] {
       try {
         for (std::size_t i; (i = next.fetch_add(1)) < end;) {
-          records[i - start] = SweepRecord(base, spec.options, grid, variants[i]);
+          records[i - start] = SweepRecord(base, plan.options, grid, variants[i]);
         }
       } catch (...) {
         const std::lock_guard<std::mutex> lock(failureLock);
@@ -278,9 +278,9 @@ bool RunSweep(const DesignInput& base, const SweepSpec& spec,
   return true;
 }
 
-std::string SweepCsv(const DesignInput& base, const SweepSpec& spec) {
+std::string SweepCsv(const DesignInput& base, const SweepPlan& plan) {
   std::string csv;
-  RunSweep(base, spec, [&](std::string_view text) {
+  RunSweep(base, plan, [&](std::string_view text) {
     csv += text;
     return true;
   });

@@ -36,7 +36,7 @@ struct SweepAxisParse {
 // error accumulates) up to the last one that does not pass TO by half a step or more; TO itself is
 // therefore in when the steps reach it, whatever the rounding of the sum. Each is written with the
 // decimals FROM and STEP were typed with, trailing zeros dropped ("1.7", "0.3", "24").
-SweepAxisParse ParseSweepAxis(std::string_view spec);
+SweepAxisParse ParseSweepAxis(std::string_view plan);
 
 // The shortest decimal text that reads back as v ("1.7", not "1.7000000000000002"), never in
 // exponent form, with "." whatever the locale; -0 is "0".
@@ -70,7 +70,7 @@ class SweepGrid {
   std::size_t size_ = 0;
 };
 
-struct SweepSpec {
+struct SweepPlan {
   std::vector<SweepAxis> axes;
   BatchOptions options;  // date and recalc count; the output mode is the sweep's own
   unsigned threads = 1;
@@ -85,12 +85,12 @@ std::string SweepHeader(const std::vector<SweepAxis>& axes);
 std::string SweepRecord(const DesignInput& base, const BatchOptions& options, const SweepGrid& grid,
                         std::size_t variant);
 
-// Runs the shard's variants on spec.threads threads and hands the header and then the records to
+// Runs the shard's variants on plan.threads threads and hands the header and then the records to
 // write in grid order. Returns false as soon as write does (the output cannot be written).
-bool RunSweep(const DesignInput& base, const SweepSpec& spec,
+bool RunSweep(const DesignInput& base, const SweepPlan& plan,
               const std::function<bool(std::string_view)>& write);
 
 // The whole CSV in memory (for tests and small sweeps).
-std::string SweepCsv(const DesignInput& base, const SweepSpec& spec);
+std::string SweepCsv(const DesignInput& base, const SweepPlan& plan);
 
 }  // namespace tessavar

@@ -39,12 +39,12 @@ bool WantsPictures(const tessavar::CliArgs& cli) {
 
 // The sweep's CSV, written as the rows come; the variants' reports are in the rows, not on stderr.
 int RunSweepCommand(const tessavar::DesignInput& design, const tessavar::CliArgs& cli) {
-  tessavar::SweepSpec spec;
-  spec.axes = cli.sweeps;
-  spec.options = cli.options;
-  spec.threads = cli.threads ? *cli.threads : std::max(1u, std::thread::hardware_concurrency());
-  if (cli.shard) spec.shard = *cli.shard;
-  const bool written = tessavar::RunSweep(design, spec, [](std::string_view text) {
+  tessavar::SweepPlan plan;
+  plan.axes = cli.sweeps;
+  plan.options = cli.options;
+  plan.threads = cli.threads ? *cli.threads : std::max(1u, std::thread::hardware_concurrency());
+  if (cli.shard) plan.shard = *cli.shard;
+  const bool written = tessavar::RunSweep(design, plan, [](std::string_view text) {
     return std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
   });
   if (!written || std::fflush(stdout) != 0) {

@@ -75,19 +75,19 @@ DesignInput Example(const std::string& name) {
   return r.design.value_or(DesignInput{});
 }
 
-SweepAxis Axis(const std::string& spec) {
-  const SweepAxisParse p = ParseSweepAxis(spec);
-  EXPECT_TRUE(p.axis) << spec << ": " << p.error;
+SweepAxis Axis(const std::string& plan) {
+  const SweepAxisParse p = ParseSweepAxis(plan);
+  EXPECT_TRUE(p.axis) << plan << ": " << p.error;
   return p.axis.value_or(SweepAxis{});
 }
 
-SweepSpec Spec(std::vector<std::string> axes, unsigned threads = 1, SweepShard shard = {}) {
-  SweepSpec spec;
-  for (const std::string& a : axes) spec.axes.push_back(Axis(a));
-  spec.options.date = "01-02-2024";
-  spec.threads = threads;
-  spec.shard = shard;
-  return spec;
+SweepPlan Plan(std::vector<std::string> axes, unsigned threads = 1, SweepShard shard = {}) {
+  SweepPlan plan;
+  for (const std::string& a : axes) plan.axes.push_back(Axis(a));
+  plan.options.date = "01-02-2024";
+  plan.threads = threads;
+  plan.shard = shard;
+  return plan;
 }
 
 std::string G9(double v) {
@@ -129,7 +129,7 @@ std::size_t Column(const std::vector<std::string>& header, const std::string& na
 
 TEST(SweepAxis, Values) {
   const struct {
-    const char* spec;
+    const char* plan;
     std::vector<std::string> texts;
   } cases[] = {
       {"TxtL2=1.5:1.8:0.1", {"1.5", "1.6", "1.7", "1.8"}},  // 1.5 + 3·0.1 rounds above 1.8: still in
@@ -147,7 +147,7 @@ TEST(SweepAxis, Values) {
       {"TxtNn=1e3:3e3:1e3", {"1000", "2000", "3000"}},
       {"Txtbt2=0.5:0.6:0.05", {"0.5", "0.55", "0.6"}},
   };
-  for (const auto& c : cases) EXPECT_EQ(Axis(c.spec).texts, c.texts) << c.spec;
+  for (const auto& c : cases) EXPECT_EQ(Axis(c.plan).texts, c.texts) << c.plan;
   EXPECT_EQ(Axis("TxtL2=1.5:3.5:0.1").texts.size(), 21u);
   EXPECT_EQ(Axis("TxtL2=1.5:3.5:0.1").texts.back(), "3.5");
   EXPECT_EQ(Axis("TxtL2=1:1000000:1").texts.size(), kMaxSweepVariants);
@@ -155,7 +155,7 @@ TEST(SweepAxis, Values) {
 
 TEST(SweepAxis, Errors) {
   const struct {
-    const char* spec;
+    const char* plan;
     const char* error;
   } cases[] = {
       {"TxtL2", "--sweep \"TxtL2\": expected NAME=FROM:TO:STEP"},
@@ -178,8 +178,8 @@ TEST(SweepAxis, Errors) {
       {"TxtL2=-1e308:1e308:1", "--sweep \"TxtL2=-1e308:1e308:1\": the range is too large"},
   };
   for (const auto& c : cases) {
-    const SweepAxisParse p = ParseSweepAxis(c.spec);
-    EXPECT_FALSE(p.axis) << c.spec;
+    const SweepAxisParse p = ParseSweepAxis(c.plan);
+    EXPECT_FALSE(p.axis) << c.plan;
     EXPECT_EQ(p.error, c.error);
   }
 }
@@ -224,8 +224,8 @@ TEST(SweepGrid, FirstAxisVariesSlowest) {
 // Each row of a 3×3 sweep holds what one design run with those two texts typed in gives.
 TEST(Sweep, RowsEqualSingleRuns) {
   const DesignInput base = Example("flat-bottom-slot");
-  const SweepSpec spec = Spec({"TxtL2=2.3:2.5:0.1", "TxtUn=12:24:6"});
-  const std::optional<Table> table = ParseCsv(SweepCsv(base, spec));
+  const SweepPlan plan = Plan({"TxtL2=2.3:2.5:0.1", "TxtUn=12:24:6"});
+  const std::optional<Table> table = ParseCsv(SweepCsv(base, plan));
   ASSERT_TRUE(table);
   ASSERT_EQ(table->size(), 10u);
   const std::vector<std::string>& header = table->front();
@@ -268,7 +268,7 @@ TEST(Sweep, FailingVariantHasItsReportAndNoResults) {
   ASSERT_EQ(run.exitCode, 2);
   const std::string text = run.reports.substr(run.reports.find(" stops=1 ") + 9);
 
-  const std::optional<Table> table = ParseCsv(SweepCsv(base, Spec({"TxtL2=1.5:2.5:1"})));
+  const std::optional<Table> table = ParseCsv(SweepCsv(base, Plan({"TxtL2=1.5:2.5:1"})));
   ASSERT_TRUE(table);
   ASSERT_EQ(table->size(), 3u);
   const std::vector<std::string>& header = (*table)[0];
@@ -284,9 +284,9 @@ TEST(Sweep, FailingVariantHasItsReportAndNoResults) {
 
 TEST(Sweep, ThreadsGiveTheSameBytes) {
   const DesignInput base = Example("ring-magnet");
-  const std::string one = SweepCsv(base, Spec({"TxtL2=2.5:4.5:0.25", "TxtUn=12:36:12"}, 1));
+  const std::string one = SweepCsv(base, Plan({"TxtL2=2.5:4.5:0.25", "TxtUn=12:36:12"}, 1));
   for (unsigned threads : {2u, 4u, 16u}) {
-    EXPECT_EQ(SweepCsv(base, Spec({"TxtL2=2.5:4.5:0.25", "TxtUn=12:36:12"}, threads)), one) << threads;
+    EXPECT_EQ(SweepCsv(base, Plan({"TxtL2=2.5:4.5:0.25", "TxtUn=12:36:12"}, threads)), one) << threads;
   }
   EXPECT_EQ(std::count(one.begin(), one.end(), '\n'), 28);
 }
@@ -294,12 +294,12 @@ TEST(Sweep, ThreadsGiveTheSameBytes) {
 TEST(Sweep, ShardsJoinToTheWhole) {
   const DesignInput base = Example("flat-bottom-slot");
   const std::vector<std::string> axes{"TxtL2=1.9:2.9:0.1", "TxtUn=6:12:3"};
-  const std::optional<Table> whole = ParseCsv(SweepCsv(base, Spec(axes, 2)));
+  const std::optional<Table> whole = ParseCsv(SweepCsv(base, Plan(axes, 2)));
   ASSERT_TRUE(whole);
   for (std::size_t count : {1u, 2u, 3u, 5u, 40u}) {
     std::map<long, std::vector<std::string>> joined;
     for (std::size_t index = 0; index < count; ++index) {
-      const std::optional<Table> shard = ParseCsv(SweepCsv(base, Spec(axes, 3, {index, count})));
+      const std::optional<Table> shard = ParseCsv(SweepCsv(base, Plan(axes, 3, {index, count})));
       ASSERT_TRUE(shard);
       EXPECT_EQ(shard->front(), whole->front());
       for (std::size_t r = 1; r < shard->size(); ++r) {
@@ -316,7 +316,7 @@ TEST(Sweep, ShardsJoinToTheWhole) {
 
 TEST(Sweep, WriteFailureStopsTheSweep) {
   int calls = 0;
-  const bool written = RunSweep(Example("flat-bottom-slot"), Spec({"TxtL2=2:3:0.1"}), [&](std::string_view) {
+  const bool written = RunSweep(Example("flat-bottom-slot"), Plan({"TxtL2=2:3:0.1"}), [&](std::string_view) {
     ++calls;
     return calls < 3;
   });

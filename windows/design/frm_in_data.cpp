@@ -116,10 +116,10 @@ void FrmInData::BuildButtons() {
   const ButtonSpec specs[] = {{"Command1", "帮助(&H)", 300},   {"Command2", "打开数据库(&O)", 3060},
                               {"CmdBack", "上一步(&B)", 4620}, {"Cmdok", "下一步(&N)", 6180},
                               {"Cmdend", "打印(&P)", 7740}};
-  for (const ButtonSpec& spec : specs) {
-    auto* button = new QPushButton(QString::fromUtf8(spec.caption), this);
-    button->setObjectName(QString::fromUtf8(spec.name));
-    button->setGeometry(Px(spec.left), Px(5040), Px(1335), Px(375));
+  for (const ButtonSpec& item : specs) {
+    auto* button = new QPushButton(QString::fromUtf8(item.caption), this);
+    button->setObjectName(QString::fromUtf8(item.name));
+    button->setGeometry(Px(item.left), Px(5040), Px(1335), Px(375));
     button->setAutoDefault(true);
     button->setAttribute(Qt::WA_NoMousePropagation);
   }

@@ -119,9 +119,9 @@ const std::vector<InputFrameSpec>& Frames() {
 InputFrames::InputFrames(QWidget* page0, QWidget* page1, const QFont& font, int fraD1Left) : font_(font) {
   QWidget* pages[2] = {page0, page1};
   QGroupBox* fraD1 = nullptr;
-  for (const InputFrameSpec& spec : Frames()) {
-    const bool isD1 = std::string_view(spec.name) == "FraD1";
-    QGroupBox* frame = BuildFrame(spec, pages[spec.tab], isD1 ? fraD1Left : spec.left);
+  for (const InputFrameSpec& item : Frames()) {
+    const bool isD1 = std::string_view(item.name) == "FraD1";
+    QGroupBox* frame = BuildFrame(item, pages[item.tab], isD1 ? fraD1Left : item.left);
     if (isD1) fraD1 = frame;
   }
 
@@ -151,30 +151,30 @@ InputFrames::InputFrames(QWidget* page0, QWidget* page1, const QFont& font, int 
   BuildSlotFrame(page1);
 }
 
-QGroupBox* InputFrames::BuildFrame(const InputFrameSpec& spec, QWidget* page, int left) {
+QGroupBox* InputFrames::BuildFrame(const InputFrameSpec& item, QWidget* page, int left) {
   const QFontMetrics metrics(font_);
   int captionWidth = 0;
-  for (const Row& row : spec.rows)
+  for (const Row& row : item.rows)
     captionWidth = std::max(captionWidth, metrics.horizontalAdvance(QString::fromUtf8(row.caption)));
   captionWidth += 3;
   // A CJK face wider than the classic bitmap font would clip the unit texts: the frame grows a little
   // into the gap beside it, and a wide box (model, grade list) ends inside the frame.
-  int needed = Px(spec.width);
-  for (const Row& row : spec.rows)
+  int needed = Px(item.width);
+  for (const Row& row : item.rows)
     if (row.widthTwips == 615)
       needed = std::max(needed, 7 + captionWidth + Px(615) + 3 +
                                     (*row.unit ? metrics.horizontalAdvance(QString::fromUtf8(row.unit)) : 0) + 6);
-  const int width = std::min(needed, Px(spec.width) + kFrameGrowth);
+  const int width = std::min(needed, Px(item.width) + kFrameGrowth);
 
-  auto* frame = new QGroupBox(QString::fromUtf8(spec.caption), page);
-  frame->setObjectName(QString::fromUtf8(spec.name));
-  frame->setGeometry(Px(left), Px(spec.top) - kTabStrip, width, Px(spec.height));
+  auto* frame = new QGroupBox(QString::fromUtf8(item.caption), page);
+  frame->setObjectName(QString::fromUtf8(item.name));
+  frame->setGeometry(Px(left), Px(item.top) - kTabStrip, width, Px(item.height));
   frame->setAttribute(Qt::WA_NoMousePropagation);
   frame->setAccessibleName(frame->title());
-  frames_.emplace(spec.name, frame);
+  frames_.emplace(item.name, frame);
 
-  int y = spec.firstRow;
-  for (const Row& row : spec.rows) {
+  int y = item.firstRow;
+  for (const Row& row : item.rows) {
     const QString name = QString::fromUtf8(row.name);
     const QString caption = QString::fromUtf8(row.caption);
     auto* label = MakeLabel(caption, frame, QRect(7, y, captionWidth, kRowHeight), QStringLiteral("Lbl") + name);
@@ -212,7 +212,7 @@ QGroupBox* InputFrames::BuildFrame(const InputFrameSpec& spec, QWidget* page, in
       control->setAccessibleDescription(control->toolTip());
       if (row.tipOnCaption) label->setToolTip(control->toolTip());
     }
-    y += spec.pitch;
+    y += item.pitch;
   }
   return frame;
 }
@@ -229,11 +229,11 @@ void InputFrames::BuildOptions(QWidget* shapeFrame, QWidget* materialFrame) {
       {"OptTieYang", "铁氧体", materialFrame, 0, 0}, {"OptLvnie", "铝镍钴", materialFrame, 0, 0},
       {"OptXitu", "稀土钴", materialFrame, 0, 0},
   };
-  for (const OptionSpec& spec : specs) {
-    auto* option = new QRadioButton(QString::fromUtf8(spec.caption), spec.frame);
-    option->setObjectName(QString::fromUtf8(spec.name));
-    if (spec.width > 0) option->setGeometry(spec.left, 19, spec.width, 19);
-    options_.emplace(spec.name, option);
+  for (const OptionSpec& item : specs) {
+    auto* option = new QRadioButton(QString::fromUtf8(item.caption), item.frame);
+    option->setObjectName(QString::fromUtf8(item.name));
+    if (item.width > 0) option->setGeometry(item.left, 19, item.width, 19);
+    options_.emplace(item.name, option);
   }
   // The three materials are spread over the frame's width with equal gaps between them; the space
   // between mark and caption is narrowed so that wide CJK faces still fit.

@@ -64,7 +64,7 @@ class InputFrames {
   void EnableForOption(std::string_view option);
 
  private:
-  QGroupBox* BuildFrame(const InputFrameSpec& spec, QWidget* page, int left);
+  QGroupBox* BuildFrame(const InputFrameSpec& item, QWidget* page, int left);
   void BuildOptions(QWidget* shapeFrame, QWidget* materialFrame);
   void BuildSlotFrame(QWidget* page);
 

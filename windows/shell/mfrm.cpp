@@ -132,12 +132,12 @@ void MFrm::CreateMenus() {
        {{"mnuHelpC", "帮助主题(&C)", Qt::Key_F1, true, &MFrm::ShowHelp},
         {"mnuAbout", "关于作者(&A)", 0, true, &MFrm::ShowAbout}}},
   };
-  for (const Menu& spec : menus) {
-    QMenu* menu = menuBar()->addMenu(QString::fromUtf8(spec.caption));
-    menu->setObjectName(QString::fromUtf8(spec.name));
-    menu->menuAction()->setObjectName(QString::fromUtf8(spec.name));
-    menu->menuAction()->setVisible(spec.shown);
-    for (const Item& item : spec.items) {
+  for (const Menu& entry : menus) {
+    QMenu* menu = menuBar()->addMenu(QString::fromUtf8(entry.caption));
+    menu->setObjectName(QString::fromUtf8(entry.name));
+    menu->menuAction()->setObjectName(QString::fromUtf8(entry.name));
+    menu->menuAction()->setVisible(entry.shown);
+    for (const Item& item : entry.items) {
       QAction* action = item.caption ? menu->addAction(QString::fromUtf8(item.caption)) : menu->addSeparator();
       action->setObjectName(QString::fromUtf8(item.name));
       action->setVisible(item.shown);
