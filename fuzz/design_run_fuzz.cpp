@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "common/numeric_text.h"
+#include "engine/box_names.h"
 #include "engine/design_engine.h"
 #include "engine/memory_ports.h"
 #include "engine/recording_surface.h"
@@ -22,16 +23,6 @@ namespace tessavar::fuzz {
 
 namespace {
 
-constexpr std::array<std::string_view, 42> kInputBoxes = {
-    "TxtType", "TxtUn", "TxtIIn", "TxtNn", "TxtPn", "Txtp", "TxtQxishu", "TxtUr", "Txtag", "TxtBr",
-    "TxtUm", "TxtD1", "TxtHj1", "TxtLk", "Txtg", "TxtL1", "TxtWaDu",
-    "TxtD2", "TxtD2i", "TxtZ", "TxtL2", "TxtKfe", "Txtbt2", "TxtDk", "Txtbk", "TxtK", "TxtBb", "TxtLb",
-    "TxtW20lx", "Txtr21lx", "Txtr23lx", "Txtd20lx", "Txtd24lx",
-    "TxtW20pd", "TxtW21pd", "TxtW23pd", "Txtd20pd", "Txtd21pd", "Txtd24pd",
-    "TxtW20yx", "Txtd20yx", "Txtr21yx",
-};
-// The performance window's boxes, edited after the input stage.
-constexpr std::array<std::string_view, 4> kOverrideBoxes = {"Txtujb", "TxtBing", "TxtDm", "TxtWs"};
 
 // Above any magnet made (rare-earth magnets reach about 15 000 Gs).
 constexpr double kLargestBr = 20000;
@@ -88,11 +79,11 @@ int DesignRun(const uint8_t* data, size_t size) {
   fields.magnetMaterial_ = static_cast<MagnetMaterial>((options >> 2) & 3);
   fields.slotShape_ = static_cast<SlotShape>((options >> 4) & 3);
   size_t next = 0;
-  for (std::string_view box : kInputBoxes) {
+  for (std::string_view box : kInputBoxNames) {
     if (next < pieces.size()) fields.SetText(box, pieces[next++]);
   }
   std::vector<std::string> overrides;
-  for (size_t i = 0; i < kOverrideBoxes.size() && next < pieces.size(); ++i) overrides.push_back(pieces[next++]);
+  for (size_t i = 0; i < kPerformanceBoxNames.size() && next < pieces.size(); ++i) overrides.push_back(pieces[next++]);
   if (next < pieces.size()) fields.grade_ = pieces[next++];
 
   // The working-point search tries every whole gauss from Br down to Br/2: a remanence far above
@@ -109,7 +100,7 @@ int DesignRun(const uint8_t* data, size_t size) {
 
   if (engine.RunInputStage() == DesignEngine::RunOutcome::Stopped || reports.stopped) return 0;
   if (options & 0x40) {
-    for (size_t i = 0; i < overrides.size(); ++i) fields.SetText(kOverrideBoxes[i], overrides[i]);
+    for (size_t i = 0; i < overrides.size(); ++i) fields.SetText(kPerformanceBoxNames[i], overrides[i]);
     engine.ReadWindingOverrides();
     if (reports.stopped) return 0;
   }

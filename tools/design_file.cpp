@@ -1,30 +1,19 @@
 #include "tools/design_file.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 
+#include "engine/box_names.h"
 #include "engine/memory_ports.h"
 
 namespace tessavar {
 
 namespace {
 
-constexpr std::array<std::string_view, 46> kBoxNames = {
-    // input window, first tab
-    "TxtType", "TxtUn", "TxtIIn", "TxtNn", "TxtPn", "Txtp", "TxtQxishu", "TxtUr", "Txtag", "TxtBr",
-    "TxtUm", "TxtD1", "TxtHj1", "TxtLk", "Txtg", "TxtL1", "TxtWaDu",
-    // second tab
-    "TxtD2", "TxtD2i", "TxtZ", "TxtL2", "TxtKfe", "Txtbt2", "TxtDk", "Txtbk", "TxtK", "TxtBb", "TxtLb",
-    // slot boxes: pear, flat-bottom, circular
-    "TxtW20lx", "Txtr21lx", "Txtr23lx", "Txtd20lx", "Txtd24lx",
-    "TxtW20pd", "TxtW21pd", "TxtW23pd", "Txtd20pd", "Txtd21pd", "Txtd24pd",
-    "TxtW20yx", "Txtd20yx", "Txtr21yx",
-    // performance window
-    "Txtujb", "TxtBing", "TxtDm", "TxtWs",
-};
 
 // Largest design file we read: far beyond any real one, small enough to hold in memory.
 constexpr std::uintmax_t kMaxFileBytes = 16u << 20;
@@ -102,10 +91,8 @@ std::string ApplyOption(DesignInput& d, std::string_view name, std::string_view 
 DesignInput::DesignInput() : texts(InitialBoxTexts()) {}
 
 bool IsDesignBoxName(std::string_view name) {
-  for (auto n : kBoxNames) {
-    if (n == name) return true;
-  }
-  return false;
+  return std::find(kInputBoxNames.begin(), kInputBoxNames.end(), name) != kInputBoxNames.end() ||
+         std::find(kPerformanceBoxNames.begin(), kPerformanceBoxNames.end(), name) != kPerformanceBoxNames.end();
 }
 
 DesignParse ParseDesignText(std::string_view text, std::string_view fileName) {
