@@ -56,20 +56,6 @@ void DesignRun(benchmark::State& state) {
 }
 BENCHMARK(DesignRun)->Unit(benchmark::kMicrosecond);
 
-class NoView : public SheetViewPort {
- public:
-  void SetSheetText(const std::string&) override {}
-  std::string SheetText() const override { return {}; }
-  void ClearSheetHasFile() override {}
-  void MinimisePerformanceWindow() override {}
-  void MaximiseMainWindow() override {}
-};
-
-class FixedClock : public ClockPort {
- public:
-  std::string Today() const override { return "01-02-2024"; }
-};
-
 // "工作特性曲线": the 151-point torque sweep and the chart drawn onto a recording surface, on the
 // example after its design run.
 void ChartSweep(benchmark::State& state) {
@@ -78,8 +64,8 @@ void ChartSweep(benchmark::State& state) {
   RecordingReportPort reports;
   RecordingSurface surface;
   MemorySheetFiles files;
-  NoView view;
-  FixedClock clock;
+  TextSheetView view;
+  FixedClock clock("01-02-2024");
   DesignEngine engine(EnginePorts{&fields, &reports, &surface, &files, &view, nullptr, &clock});
   if (engine.RunInputStage() != DesignEngine::RunOutcome::HandedOver) {
     state.SkipWithError("the example did not complete");

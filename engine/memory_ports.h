@@ -31,6 +31,32 @@ class MapFieldPort : public FieldPort {
   std::string grade_ = "DR510-50";
 };
 
+// The main window's side of the sheet display, keeping the shown text.
+class TextSheetView : public SheetViewPort {
+ public:
+  void SetSheetText(const std::string& t) override { text = t; }
+  std::string SheetText() const override { return text; }
+  void ClearSheetHasFile() override {}
+  void MinimisePerformanceWindow() override {}
+  void MaximiseMainWindow() override {}
+  std::string text;
+};
+
+// The chosen-torque input box, answering with one prepared text.
+class FixedAsk : public AskPort {
+ public:
+  std::string InputBox(const std::string&, const std::string&) override { return answer; }
+  std::string answer;
+};
+
+// A clock standing at one date (MM-DD-YYYY).
+class FixedClock : public ClockPort {
+ public:
+  explicit FixedClock(std::string d = "01-01-2000") : date(std::move(d)) {}
+  std::string Today() const override { return date; }
+  std::string date;
+};
+
 class RecordingReportPort : public ReportPort {
  public:
   void Present(const InputReport& report) override { reports.push_back(report); }

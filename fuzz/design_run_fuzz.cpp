@@ -33,27 +33,6 @@ class StopWatchReports : public ReportPort {
   bool stopped = false;
 };
 
-class FixedClock : public ClockPort {
- public:
-  std::string Today() const override { return "01-02-2024"; }
-};
-
-class TextSheetView : public SheetViewPort {
- public:
-  void SetSheetText(const std::string& t) override { text = t; }
-  std::string SheetText() const override { return text; }
-  void ClearSheetHasFile() override {}
-  void MinimisePerformanceWindow() override {}
-  void MaximiseMainWindow() override {}
-  std::string text;
-};
-
-class QueueAsk : public AskPort {
- public:
-  std::string InputBox(const std::string&, const std::string&) override { return answer; }
-  std::string answer;
-};
-
 std::vector<std::string> Pieces(std::string_view rest) {
   std::vector<std::string> pieces;
   while (!rest.empty()) {
@@ -94,8 +73,8 @@ int DesignRun(const uint8_t* data, size_t size) {
   RecordingSurface surface;
   MemorySheetFiles sheetFiles;
   TextSheetView view;
-  QueueAsk ask;
-  FixedClock clock;
+  FixedAsk ask;
+  FixedClock clock("01-02-2024");
   DesignEngine engine(EnginePorts{&fields, &reports, &surface, &sheetFiles, &view, &ask, &clock});
 
   if (engine.RunInputStage() == DesignEngine::RunOutcome::Stopped || reports.stopped) return 0;

@@ -28,34 +28,6 @@ class LineReportPort : public ReportPort {
   std::string& lines_;
 };
 
-class TextSheetView : public SheetViewPort {
- public:
-  void SetSheetText(const std::string& text) override { text_ = text; }
-  std::string SheetText() const override { return text_; }
-  void ClearSheetHasFile() override {}
-  void MinimisePerformanceWindow() override {}
-  void MaximiseMainWindow() override {}
-
- private:
-  std::string text_;
-};
-
-// The torque input box: answers with the torque text of the current request.
-class ScriptedAsk : public AskPort {
- public:
-  std::string InputBox(const std::string&, const std::string&) override { return answer; }
-  std::string answer;
-};
-
-class FixedClock : public ClockPort {
- public:
-  explicit FixedClock(std::string date) : date_(std::move(date)) {}
-  std::string Today() const override { return date_; }
-
- private:
-  std::string date_;
-};
-
 std::string G9(double v) {
   char buf[48];
   std::snprintf(buf, sizeof buf, "%.9g", v);
@@ -171,7 +143,7 @@ BatchResult RunBatch(const DesignInput& design, const BatchOptions& options) {
   RecordingSurface surface;
   MemorySheetFiles sheetFiles;
   TextSheetView sheetView;
-  ScriptedAsk ask;
+  FixedAsk ask;
   FixedClock clock(options.date);
   DesignEngine engine(EnginePorts{&fields, &reports, &surface, &sheetFiles, &sheetView, &ask, &clock});
 

@@ -52,34 +52,14 @@ class ChartSession {
     std::string lines;
     bool stopped = false;
   };
-  class Ask : public AskPort {
-   public:
-    std::string InputBox(const std::string&, const std::string&) override { return answer; }
-    std::string answer;
-  };
-  class Clock : public ClockPort {
-   public:
-    std::string Today() const override { return date; }
-    std::string date;
-  };
-  class SheetView : public SheetViewPort {
-   public:
-    void SetSheetText(const std::string& text) override { this->text = text; }
-    std::string SheetText() const override { return text; }
-    void ClearSheetHasFile() override {}
-    void MinimisePerformanceWindow() override {}
-    void MaximiseMainWindow() override {}
-    std::string text;
-  };
-
   BatchOptions options_;
   MapFieldPort fields_;
   LinePort reports_;
   RecordingSurface recording_;
   MemorySheetFiles sheetFiles_;
-  SheetView sheetView_;
-  Ask ask_;
-  Clock clock_;
+  TextSheetView sheetView_;
+  FixedAsk ask_;
+  FixedClock clock_;
   DesignEngine engine_;
 };
 

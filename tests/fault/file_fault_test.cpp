@@ -47,21 +47,6 @@ std::string ReadOnlySubfolder(const TempFolder& base) {
   return path;
 }
 
-class Clock : public ClockPort {
- public:
-  std::string Today() const override { return "01-02-2024"; }
-};
-
-class View : public SheetViewPort {
- public:
-  void SetSheetText(const std::string& t) override { text = t; }
-  std::string SheetText() const override { return text; }
-  void ClearSheetHasFile() override {}
-  void MinimisePerformanceWindow() override {}
-  void MaximiseMainWindow() override {}
-  std::string text;
-};
-
 struct RunOutcome {
   std::string reports;  // one report text per line
   std::string sheet;    // what the main window shows
@@ -78,8 +63,8 @@ RunOutcome RunExample(const std::string& folder, const std::string& motorType = 
   RecordingReportPort reports;
   RecordingSurface surface;
   FileSheetPort files(folder);
-  View view;
-  Clock clock;
+  TextSheetView view;
+  FixedClock clock("01-02-2024");
   DesignEngine engine(EnginePorts{&fields, &reports, &surface, &files, &view, nullptr, &clock});
   if (engine.RunInputStage() == DesignEngine::RunOutcome::HandedOver) engine.ShowDesignSheet();
   files.CloseAll();
