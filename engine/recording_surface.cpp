@@ -64,50 +64,24 @@ void RecordingSurface::Print(std::string_view text, bool endLine) {
 
 void RecordingSurface::SetScaleTwips() { Record(Op(SurfaceOp::Kind::ScaleTwips)); }
 
-void RecordingSurface::SetScaleWidth(double w) {
-  SurfaceOp op = Op(SurfaceOp::Kind::ScaleWidth);
-  op.a = w;
-  Record(op);
-}
+void RecordingSurface::SetScaleWidth(double w) { Record(Op(SurfaceOp::Kind::ScaleWidth, w)); }
 
-void RecordingSurface::SetScaleHeight(double h) {
-  SurfaceOp op = Op(SurfaceOp::Kind::ScaleHeight);
-  op.a = h;
-  Record(op);
-}
+void RecordingSurface::SetScaleHeight(double h) { Record(Op(SurfaceOp::Kind::ScaleHeight, h)); }
 
-void RecordingSurface::SetScaleTop(double t) {
-  SurfaceOp op = Op(SurfaceOp::Kind::ScaleTop);
-  op.a = t;
-  Record(op);
-}
+void RecordingSurface::SetScaleTop(double t) { Record(Op(SurfaceOp::Kind::ScaleTop, t)); }
 
-void RecordingSurface::SetScaleLeft(double l) {
-  SurfaceOp op = Op(SurfaceOp::Kind::ScaleLeft);
-  op.a = l;
-  Record(op);
-}
+void RecordingSurface::SetScaleLeft(double l) { Record(Op(SurfaceOp::Kind::ScaleLeft, l)); }
 
-void RecordingSurface::SetLineWidth(int pixels) {
-  SurfaceOp op = Op(SurfaceOp::Kind::LineWidth);
-  op.a = pixels;
-  Record(op);
-}
+void RecordingSurface::SetLineWidth(int pixels) { Record(Op(SurfaceOp::Kind::LineWidth, pixels)); }
 
 void RecordingSurface::Line(double x1, double y1, double x2, double y2) {
-  SurfaceOp op = Op(SurfaceOp::Kind::Line);
-  op.a = x1;
-  op.b = y1;
-  op.c = x2;
-  op.d = y2;
+  SurfaceOp op = Op(SurfaceOp::Kind::Line, x1, y1, x2, y2);
   op.color = fore_;
   Record(op);
 }
 
 void RecordingSurface::Dot(double x, double y, Rgb c) {
-  SurfaceOp op = Op(SurfaceOp::Kind::Dot);
-  op.a = x;
-  op.b = y;
+  SurfaceOp op = Op(SurfaceOp::Kind::Dot, x, y);
   op.color = c;
   Record(op);
 }
@@ -121,23 +95,11 @@ double RecordingSurface::TextWidth(std::string_view text) const {
   return columns * columnWidth;
 }
 
-void RecordingSurface::SetCurrentX(double x) {
-  SurfaceOp op = Op(SurfaceOp::Kind::CurrentX);
-  op.a = x;
-  Record(op);
-}
+void RecordingSurface::SetCurrentX(double x) { Record(Op(SurfaceOp::Kind::CurrentX, x)); }
 
-void RecordingSurface::SetCurrentY(double y) {
-  SurfaceOp op = Op(SurfaceOp::Kind::CurrentY);
-  op.a = y;
-  Record(op);
-}
+void RecordingSurface::SetCurrentY(double y) { Record(Op(SurfaceOp::Kind::CurrentY, y)); }
 
-void RecordingSurface::SetFontSize(double points) {
-  SurfaceOp op = Op(SurfaceOp::Kind::FontSize);
-  op.a = points;
-  Record(op);
-}
+void RecordingSurface::SetFontSize(double points) { Record(Op(SurfaceOp::Kind::FontSize, points)); }
 
 std::vector<PrintedLine> RecordingSurface::Lines() const {
   std::vector<PrintedLine> all = lines_;
