@@ -12,12 +12,12 @@
 #include "records/store/record_store.h"
 #include "windows/platform/dialogs.h"
 #include "windows/platform/program_folder.h"
+#include "windows/platform/twips.h"
 
 namespace tessavar {
 
 namespace {
 
-constexpr int Px(int twips) { return twips / 15; }
 
 struct RowSpec {
   const char* caption;

@@ -31,11 +31,7 @@ namespace tessavar {
 
 namespace {
 
-constexpr int Px(int twips) { return twips / 15; }
 constexpr int kTabStrip = InputFrames::kTabStrip;
-
-const QString kTabHint = QStringLiteral(
-    "请认真输入数据，务必准确无误！您可以左手按Tab键控制光标的焦点，右手按数字键输入数据，以提高速度");
 
 // The window that had the focus before the current one: a message box of the manager closing
 // gives the focus back to it, which is no return of the user from another window.
@@ -580,7 +576,7 @@ void FrmShuju::closeEvent(QCloseEvent* event) {
 }
 
 bool FrmShuju::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::MouseMove) emit statusHint(kTabHint);
+  if (event->type() == QEvent::MouseMove) emit statusHint(kInputTabHint);
   return QWidget::eventFilter(watched, event);
 }
 

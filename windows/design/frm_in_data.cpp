@@ -22,13 +22,9 @@ namespace tessavar {
 
 namespace {
 
-// Positions are given in twips; 15 twips make a pixel at 96 dots per inch.
-constexpr int Px(int twips) { return twips / 15; }
 // The tab pages begin below the tab strip; positions on a page count from the tabbed control's top.
 constexpr int kTabStrip = InputFrames::kTabStrip;
 
-const QString kTabHint = QStringLiteral(
-    "请认真输入数据，务必准确无误！您可以左手按Tab键控制光标的焦点，右手按数字键输入数据，以提高速度");
 const QString kWindowHint =
     QStringLiteral("请仔细检查输入数据，务必准确无误！确认后可按<下一步>进行主相绕组设计");
 
@@ -39,14 +35,6 @@ const char* const kFocusOrder[] = {
     "TxtK", "TxtBb", "TxtLb", "OptZhuanlx", "OptZhuanpd", "OptZhuanyx", "TxtW20lx", "Txtr21lx", "Txtr23lx",
     "Txtd20lx", "Txtd24lx", "TxtW20pd", "TxtW21pd", "TxtW23pd", "Txtd20pd", "Txtd21pd", "Txtd24pd", "TxtW20yx",
     "Txtd20yx", "Txtr21yx", "Cmdok", "Command2", "Cmdend", "CmdBack", "Command1"};
-
-QLabel* MakeLabel(const QString& text, QWidget* parent, const QRect& geometry, const QString& name = {}) {
-  auto* label = new QLabel(text, parent);
-  label->setGeometry(geometry);
-  if (!name.isEmpty()) label->setObjectName(name);
-  label->setAttribute(Qt::WA_NoMousePropagation);
-  return label;
-}
 
 }  // namespace
 
@@ -88,10 +76,10 @@ void FrmInData::BuildTabs() {
     watched->installEventFilter(this);
   }
 
-  MakeLabel(QStringLiteral("    欢迎使用【Tessavar】，本软件为1.00版，是最初始的版本，带有测试的性质，热切的期待您反映问题！！！"),
+  MakeFrameLabel(QStringLiteral("    欢迎使用【Tessavar】，本软件为1.00版，是最初始的版本，带有测试的性质，热切的期待您反映问题！！！"),
             pages[0], QRect(Px(300), Px(840) - kTabStrip, Px(5655), 34))
       ->setWordWrap(true);
-  MakeLabel(QStringLiteral("    本软件将以“实用、易用”为基本原则，不断的改进和升级，升级软件您只要到网站下载即可使用！！！"),
+  MakeFrameLabel(QStringLiteral("    本软件将以“实用、易用”为基本原则，不断的改进和升级，升级软件您只要到网站下载即可使用！！！"),
             pages[0], QRect(Px(240), Px(1380) - kTabStrip, Px(5655), 34))
       ->setWordWrap(true);
 
@@ -261,7 +249,7 @@ void FrmInData::mouseMoveEvent(QMouseEvent* event) {
 }
 
 bool FrmInData::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::MouseMove) emit statusHint(kTabHint);
+  if (event->type() == QEvent::MouseMove) emit statusHint(kInputTabHint);
   return QWidget::eventFilter(watched, event);
 }
 

@@ -24,15 +24,15 @@
 #include "windows/design/key_filters.h"
 #include "windows/platform/dialogs.h"
 #include "windows/platform/picture_box.h"
+#include "windows/platform/twips.h"
 
 namespace tessavar {
 
 namespace {
 
 // The layout is kept in twips, as the window was drawn; 15 twips make one pixel at 96 dpi.
-constexpr int Px(int twips) { return (twips + 7) / 15; }
 QRect TwipsRect(int left, int top, int width, int height) {
-  return QRect(Px(left), Px(top), Px(width), Px(height));
+  return QRect(PxNearest(left), PxNearest(top), PxNearest(width), PxNearest(height));
 }
 
 constexpr int kWindowWidth = 9285;
@@ -151,7 +151,7 @@ FrmVice::FrmVice(DesignEngine& engine, Dialogs& dialogs, QWidget* parent)
   ui_->presenter = new Presenter(*this);
   setObjectName(QStringLiteral("FrmVice"));
   setWindowTitle(QStringLiteral("绕组设计-[校验性能]"));
-  setFixedSize(Px(kWindowWidth), Px(kWindowHeight));
+  setFixedSize(PxNearest(kWindowWidth), PxNearest(kWindowHeight));
   setMouseTracking(true);
 
   BuildParameterRow();

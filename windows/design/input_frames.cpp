@@ -13,6 +13,17 @@
 
 namespace tessavar {
 
+const QString kInputTabHint = QStringLiteral(
+    "请认真输入数据，务必准确无误！您可以左手按Tab键控制光标的焦点，右手按数字键输入数据，以提高速度");
+
+QLabel* MakeFrameLabel(const QString& text, QWidget* parent, const QRect& geometry, const QString& name) {
+  auto* label = new QLabel(text, parent);
+  label->setGeometry(geometry);
+  if (!name.isEmpty()) label->setObjectName(name);
+  label->setAttribute(Qt::WA_NoMousePropagation);
+  return label;
+}
+
 namespace {
 
 constexpr int kRowHeight = 19;
@@ -51,13 +62,6 @@ const std::vector<SlotColumn>& SlotColumns() {
   return columns;
 }
 
-QLabel* MakeLabel(const QString& text, QWidget* parent, const QRect& geometry, const QString& name = {}) {
-  auto* label = new QLabel(text, parent);
-  label->setGeometry(geometry);
-  if (!name.isEmpty()) label->setObjectName(name);
-  label->setAttribute(Qt::WA_NoMousePropagation);
-  return label;
-}
 
 }  // namespace
 
@@ -126,7 +130,7 @@ InputFrames::InputFrames(QWidget* page0, QWidget* page1, const QFont& font, int 
   }
 
   // The warning label at the top of the coefficients frame.
-  warning_ = MakeLabel(QStringLiteral("非常重要，请认真确定"), Frame("Frame2"), QRect(12, 17, Px(2295), 19),
+  warning_ = MakeFrameLabel(QStringLiteral("非常重要，请认真确定"), Frame("Frame2"), QRect(12, 17, Px(2295), 19),
                        QStringLiteral("LblWarning"));
   QFont bold = ChineseFont(10.5);
   bold.setBold(true);
@@ -177,7 +181,7 @@ QGroupBox* InputFrames::BuildFrame(const InputFrameSpec& item, QWidget* page, in
   for (const Row& row : item.rows) {
     const QString name = QString::fromUtf8(row.name);
     const QString caption = QString::fromUtf8(row.caption);
-    auto* label = MakeLabel(caption, frame, QRect(7, y, captionWidth, kRowHeight), QStringLiteral("Lbl") + name);
+    auto* label = MakeFrameLabel(caption, frame, QRect(7, y, captionWidth, kRowHeight), QStringLiteral("Lbl") + name);
     const int boxLeft = 7 + captionWidth;
     const QRect boxRect(boxLeft, y, std::min(Px(row.widthTwips), width - boxLeft - 6), kRowHeight);
     QWidget* control = nullptr;
@@ -200,7 +204,7 @@ QGroupBox* InputFrames::BuildFrame(const InputFrameSpec& item, QWidget* page, in
     const int unitLeft = boxLeft + Px(row.widthTwips) + 3;
     QLabel* unit = nullptr;
     if (*row.unit)
-      unit = MakeLabel(QString::fromUtf8(row.unit), frame,
+      unit = MakeFrameLabel(QString::fromUtf8(row.unit), frame,
                        QRect(unitLeft, y, width - unitLeft - 3, kRowHeight), QStringLiteral("Unit") + name);
     if (*row.captionTip) {
       label->setToolTip(QString::fromUtf8(row.captionTip));
@@ -270,7 +274,7 @@ void InputFrames::BuildSlotFrame(QWidget* page) {
     options_.emplace(column.option, option);
     int y = 148;
     for (const auto& [caption, name] : column.boxes) {
-      auto* label = MakeLabel(QString::fromUtf8(caption), frame, QRect(left + 4, y, 34, kRowHeight),
+      auto* label = MakeFrameLabel(QString::fromUtf8(caption), frame, QRect(left + 4, y, 34, kRowHeight),
                               QStringLiteral("Lbl") + QString::fromUtf8(name));
       auto* box = new QLineEdit(frame);
       box->setObjectName(QString::fromUtf8(name));
@@ -284,7 +288,7 @@ void InputFrames::BuildSlotFrame(QWidget* page) {
     }
     left += 117;
   }
-  MakeLabel(QStringLiteral("单位：厘米(cm)"), frame, QRect(Px(3720) - 8, Px(3720), 100, kRowHeight),
+  MakeFrameLabel(QStringLiteral("单位：厘米(cm)"), frame, QRect(Px(3720) - 8, Px(3720), 100, kRowHeight),
             QStringLiteral("LblUnitSlot"));
 }
 

@@ -16,8 +16,10 @@
 #include <vector>
 
 #include "windows/design/key_filters.h"
+#include "windows/platform/twips.h"
 
 class QComboBox;
+class QRect;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -28,11 +30,16 @@ namespace tessavar {
 
 struct InputFrameSpec;
 
+// The status-bar hint over the tabbed control of the input window and the data manager.
+extern const QString kInputTabHint;
+
+// A plain label on a frame or page that lets mouse moves reach the window behind it.
+QLabel* MakeFrameLabel(const QString& text, QWidget* parent, const QRect& geometry, const QString& name = {});
+
 class InputFrames {
  public:
   // The tab pages begin below the tab strip; twip positions on a page count from the tabbed control's top.
   static constexpr int kTabStrip = 22;
-  static constexpr int Px(int twips) { return twips / 15; }
 
   // Builds the frames onto the two pages; font is the window's font (caption widths follow it).
   // fraD1Left is the left edge of FraD1 in twips.

@@ -25,12 +25,12 @@
 #include "windows/platform/printing.h"
 #include "windows/platform/program_folder.h"
 #include "windows/shell/toolbar_icons.h"
+#include "windows/platform/twips.h"
 
 namespace tessavar {
 
 namespace {
 
-constexpr int Px(int twips) { return twips / 15; }
 
 const QString kTextFilter = QStringLiteral("文本文件(*.txt)");
 const QString kRtxtHint = QStringLiteral(

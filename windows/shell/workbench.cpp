@@ -15,12 +15,12 @@
 #include "windows/platform/picture_box.h"
 #include "windows/platform/printing.h"
 #include "windows/shell/mfrm.h"
+#include "windows/platform/twips.h"
 
 namespace tessavar {
 
 namespace {
 
-constexpr int Px(int twips) { return twips / 15; }
 
 bool IsPerformanceBox(std::string_view control) {
   return control == "Txtujb" || control == "TxtBing" || control == "TxtDm" || control == "TxtWs";
