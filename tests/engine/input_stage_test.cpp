@@ -8,24 +8,11 @@
 
 #include "engine/design_engine.h"
 #include "engine/memory_ports.h"
+#include "tests/fixtures/small_motor.h"
 
 namespace tessavar {
 
-// A small 12 V ferrite motor with arc magnets and pear slots whose working point search converges
-// (about 3460 Gs); shared with the magnetic-circuit tests.
-std::map<std::string, std::string> SmallFerriteMotorTexts() {
-  return {
-      {"TxtUn", "12"},      {"TxtIIn", "2"},       {"TxtNn", "3000"},    {"TxtPn", "15"},
-      {"TxtBr", "3800"},    {"TxtD1", "4.0"},      {"TxtHj1", "0.3"},    {"TxtLk", "4.5"},
-      {"TxtL1", "4"},       {"TxtWaDu", "120"},    {"TxtD2", "2.6"},     {"TxtD2i", "0.6"},
-      {"TxtZ", "12"},       {"TxtL2", "3"},        {"TxtDk", "1.6"},     {"Txtbk", "0.3"},
-      {"TxtK", "12"},       {"TxtBb", "0.5"},      {"TxtLb", "0.6"},     {"TxtW20lx", "0.15"},
-      {"Txtr21lx", "0.3"},  {"Txtr23lx", "0.1"},   {"Txtd20lx", "0.08"}, {"Txtd24lx", "0.4"},
-      {"TxtW20pd", "0.15"}, {"TxtW21pd", "0.3"},   {"TxtW23pd", "0.2"},  {"Txtd20pd", "0.08"},
-      {"Txtd21pd", "0.05"}, {"Txtd24pd", "0.35"},  {"TxtW20yx", "0.15"}, {"Txtd20yx", "0.08"},
-      {"Txtr21yx", "0.2"},
-  };
-}
+using fixtures::SmallFerriteMotorTexts;
 
 namespace {
 

@@ -9,10 +9,11 @@
 
 #include "engine/design_engine.h"
 #include "engine/memory_ports.h"
+#include "tests/fixtures/small_motor.h"
 
 namespace tessavar {
 
-std::map<std::string, std::string> SmallFerriteMotorTexts();  // input_stage_test.cpp
+using fixtures::SmallFerriteMotorTexts;
 
 namespace {
 

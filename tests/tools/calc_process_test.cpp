@@ -1,41 +1,15 @@
 // The built tessavar-calc as a script would run it: exit codes, standard error, --gbk.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "common/gbk_text.h"
+#include "tests/tools/run_command.h"
 
 namespace {
 
-struct Outcome {
-  int code = -1;
-  std::string out, err;
-};
-
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-Outcome Calc(const std::string& args) {
-  const std::string errPath =
-      (std::filesystem::temp_directory_path() / ("tessavar-calc-err-" + std::to_string(::getpid()))).string();
-  const std::string command = std::string(TESSAVAR_CALC) + " " + args + " 2>" + errPath;
-  Outcome o;
-  std::FILE* p = ::popen(command.c_str(), "r");
-  if (!p) return o;
-  char buf[4096];
-  for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) o.out.append(buf, n);
-  const int status = ::pclose(p);
-  o.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  o.err = Slurp(errPath);
-  std::filesystem::remove(errPath);
-  return o;
-}
+using tessavar::fixtures::Calc;
+using tessavar::fixtures::Outcome;
 
 const std::string kExample = std::string(TESSAVAR_EXAMPLES) + "/ferrite-arc-pear.design";
 

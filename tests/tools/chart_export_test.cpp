@@ -5,11 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sys/wait.h>
-#include <unistd.h>
+
+#include "tests/tools/run_command.h"
 
 #ifdef TESSAVAR_CHART_RENDER
 #include <QColor>
@@ -21,31 +19,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Outcome {
-  int code = -1;
-  std::string out, err;
-};
-
-std::string Slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-Outcome Shell(const std::string& command) {
-  const fs::path errPath = fs::temp_directory_path() / ("tessavar-chart-err-" + std::to_string(::getpid()));
-  Outcome o;
-  std::FILE* p = ::popen((command + " 2>" + errPath.string()).c_str(), "r");
-  if (!p) return o;
-  char buf[4096];
-  for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) o.out.append(buf, n);
-  const int status = ::pclose(p);
-  o.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  o.err = Slurp(errPath);
-  fs::remove(errPath);
-  return o;
-}
-
-Outcome Calc(const std::string& args) { return Shell(std::string(TESSAVAR_CALC) + " " + args); }
+using fixtures::Calc;
+using fixtures::Outcome;
+using fixtures::Shell;
+using fixtures::Slurp;
 
 std::string ExamplePath(const std::string& name) { return std::string(TESSAVAR_EXAMPLES) + "/" + name + ".design"; }
 

@@ -4,12 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <map>
-#include <sys/wait.h>
 
 #include "tools/cli_args.h"
 #include "tools/csv.h"
+#include "tests/tools/run_command.h"
 
 namespace tessavar {
 namespace {
@@ -414,16 +413,10 @@ TEST(SweepCommandLine, Errors) {
 
 // The built command on the example: 21 × 3 variants, one header, every record as wide as it.
 TEST(SweepCommand, DoneWhenSweep) {
-  const std::string command = std::string(TESSAVAR_CALC) + " " + TESSAVAR_EXAMPLES +
-                              "/ferrite-arc-pear.design --sweep TxtL2=1.5:3.5:0.1 --sweep TxtUn=12:24:6 --csv";
-  std::FILE* p = ::popen(command.c_str(), "r");
-  ASSERT_NE(p, nullptr);
-  std::string out;
-  char buf[4096];
-  for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-  const int status = ::pclose(p);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  const fixtures::Outcome run = fixtures::Calc(std::string(TESSAVAR_EXAMPLES) +
+                                              "/ferrite-arc-pear.design --sweep TxtL2=1.5:3.5:0.1 --sweep TxtUn=12:24:6 --csv");
+  EXPECT_EQ(run.code, 0) << run.err;
+  const std::string& out = run.out;
   const std::optional<Table> table = ParseCsv(out);
   ASSERT_TRUE(table);
   ASSERT_EQ(table->size(), 64u);

@@ -20,6 +20,7 @@
 #include "windows/design/frm_in_data.h"
 #include "windows/design/frm_vice.h"
 #include "windows/platform/scripted_dialogs.h"
+#include "tests/fixtures/stored_records.h"
 
 namespace tessavar {
 namespace {
@@ -81,18 +82,7 @@ class FrmShujuTest : public ::testing::Test {
       ASSERT_FALSE(s.Update(r));
     }
   }
-  std::vector<DesignRecord> Stored() {
-    DesignRecordStore s;
-    std::vector<DesignRecord> rows;
-    if (s.Open(path) || s.MoveFirst()) return rows;
-    while (!s.Eof()) {
-      DesignRecord r;
-      s.Read(r);
-      rows.push_back(r);
-      s.MoveNext();
-    }
-    return rows;
-  }
+  std::vector<DesignRecord> Stored() { return fixtures::StoredRecords(path); }
   FrmShuju& Open() {
     records = std::make_unique<RecordWindows>(dialogs, &design, [this] { return path; });
     FrmShuju& m = records->LoadManager();

@@ -35,6 +35,7 @@
 #include "windows/design/frm_vice.h"
 #include "windows/platform/picture_box.h"
 #include "windows/platform/scripted_dialogs.h"
+#include "tests/fixtures/small_motor.h"
 
 namespace tessavar {
 namespace {
@@ -105,21 +106,17 @@ class ActingDialogs : public ScriptedDialogs {
   std::function<void()> whileOpen;
 };
 
-// A 12 V ferrite motor with arc magnets and pear slots whose working-point search converges.
-const std::map<std::string, std::string> kSmallMotor = {
-    {"TxtUn", "12"},      {"TxtIIn", "2"},      {"TxtNn", "3000"},    {"TxtPn", "15"},
-    {"TxtBr", "3800"},    {"TxtD1", "4.0"},     {"TxtHj1", "0.3"},    {"TxtLk", "4.5"},
-    {"TxtL1", "4"},       {"TxtWaDu", "120"},   {"TxtD2", "2.6"},     {"TxtD2i", "0.6"},
-    {"TxtZ", "12"},       {"TxtL2", "3"},       {"TxtDk", "1.6"},     {"Txtbk", "0.3"},
-    {"TxtK", "12"},       {"TxtBb", "0.5"},     {"TxtLb", "0.6"},     {"TxtW20lx", "0.15"},
-    {"Txtr21lx", "0.3"},  {"Txtr23lx", "0.1"},  {"Txtd20lx", "0.08"}, {"Txtd24lx", "0.4"},
-    {"TxtType", "ZYT-45"},
-};
+// The small test motor, with a model name for the chart's title.
+std::map<std::string, std::string> SmallMotor() {
+  std::map<std::string, std::string> texts = fixtures::SmallFerriteMotorTexts();
+  texts["TxtType"] = "ZYT-45";
+  return texts;
+}
 
 class FrmViceTest : public ::testing::Test {
  protected:
   FrmViceTest() : files(folder.path().toStdString()) {
-    for (const auto& [control, text] : kSmallMotor) fields.texts[control] = text;
+    for (const auto& [control, text] : SmallMotor()) fields.texts[control] = text;
     EnginePorts& p = engine.ports();
     p.fields = &fields;
     p.reports = &reports;

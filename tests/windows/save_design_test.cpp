@@ -18,6 +18,7 @@
 #include "windows/design/frm_in_data.h"
 #include "windows/design/frm_vice.h"
 #include "windows/platform/scripted_dialogs.h"
+#include "tests/fixtures/stored_records.h"
 
 namespace tessavar {
 namespace {
@@ -51,18 +52,7 @@ class SaveDesignTest : public ::testing::Test {
     files.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
-  std::vector<DesignRecord> Stored() {
-    store::DesignRecordStore s;
-    std::vector<DesignRecord> rows;
-    if (s.Open(path) || s.MoveFirst()) return rows;
-    while (!s.Eof()) {
-      DesignRecord r;
-      s.Read(r);
-      rows.push_back(r);
-      s.MoveNext();
-    }
-    return rows;
-  }
+  std::vector<DesignRecord> Stored() { return fixtures::StoredRecords(path); }
   std::string FileText(const char* name) {
     files->CloseAll();
     return ReadGbkFile(files->PathOf(name)).value_or("<unreadable>");
