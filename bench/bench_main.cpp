@@ -15,24 +15,14 @@
 #include "tools/batch_run.h"
 #include "tools/design_file.h"
 #include "tools/memory_sheet_files.h"
+#include "bench/example_design.h"
 
 namespace tessavar {
 namespace {
 
 namespace fs = std::filesystem;
 
-// The batch command's example: a 12 V, 30 W ferrite motor with pear slots.
-const DesignInput& Example() {
-  static const DesignInput design = [] {
-    const DesignParse parse = ReadDesignFile(std::string(TESSAVAR_EXAMPLES) + "/ferrite-arc-pear.design");
-    if (!parse.design) {
-      std::fprintf(stderr, "tessavar-bench: %s\n", parse.error.c_str());
-      std::exit(1);
-    }
-    return *parse.design;
-  }();
-  return design;
-}
+const DesignInput& Example() { return bench::ExampleDesign(); }
 
 BatchOptions SheetOptions() {
   BatchOptions options;

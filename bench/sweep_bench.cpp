@@ -12,21 +12,12 @@
 
 #include "tools/design_file.h"
 #include "tools/sweep.h"
+#include "bench/example_design.h"
 
 namespace tessavar {
 namespace {
 
-const DesignInput& SweepBase() {
-  static const DesignInput design = [] {
-    const DesignParse parse = ReadDesignFile(std::string(TESSAVAR_EXAMPLES) + "/ferrite-arc-pear.design");
-    if (!parse.design) {
-      std::fprintf(stderr, "tessavar-bench: %s\n", parse.error.c_str());
-      std::exit(1);
-    }
-    return *parse.design;
-  }();
-  return design;
-}
+const DesignInput& SweepBase() { return bench::ExampleDesign(); }
 
 SweepAxis BenchAxis(const char* plan) {
   const SweepAxisParse parse = ParseSweepAxis(plan);
