@@ -19,6 +19,7 @@
 #include <QWindow>
 
 #include "common/numeric_text.h"
+#include "engine/box_names.h"
 #include "windows/design/frm_in_data.h"
 #include "windows/design/frm_vice.h"
 #include "windows/design/input_frames.h"
@@ -528,7 +529,7 @@ void FrmShuju::RecalculateFromRecord() {
   copy({"TxtW20lx", "Txtr21lx", "Txtr23lx", "Txtd20lx", "Txtd24lx", "TxtW20pd", "TxtW21pd", "TxtW23pd", "Txtd20pd",
         "Txtd21pd", "Txtd24pd", "TxtW20yx", "Txtr21yx", "Txtd20yx"});
   FrmVice& vice = designWindows_->PerformanceWindow();
-  for (const char* name : {"Txtujb", "TxtBing", "TxtDm", "TxtWs"})
+  for (std::string_view name : kPerformanceBoxNames)
     if (QLineEdit* target = vice.Box(name)) target->setText(Box(name)->text());
   designWindows_->ShowInputWindow();
   close();

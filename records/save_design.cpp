@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/box_names.h"
 #include "engine/design_engine.h"
 #include "engine/ports.h"
 #include "records/frm_shuju.h"
@@ -54,7 +55,7 @@ bool Compose(FrmShuju& manager, FrmInData& input, FrmVice& vice, SheetFilePort& 
   if (!copy({"TxtW20lx", "Txtr21lx", "Txtr23lx", "Txtd20lx", "Txtd24lx", "TxtW20pd", "TxtW21pd", "TxtW23pd",
              "Txtd20pd", "Txtd21pd", "Txtd24pd", "TxtW20yx", "Txtr21yx", "Txtd20yx"}))
     return false;
-  for (const char* name : {"Txtujb", "TxtBing", "TxtDm", "TxtWs"}) {
+  for (std::string_view name : kPerformanceBoxNames) {
     QLineEdit* from = vice.Box(name);
     if (!from) return false;
     manager.Box(name)->setText(from->text());

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <limits>
 
+#include "engine/box_names.h"
 #include "engine/design_engine.h"
 #include "engine/memory_ports.h"
 #include "engine/recording_surface.h"
@@ -112,8 +113,8 @@ std::string ChartText(const std::vector<ChartPoint>& points, const std::vector<S
 
 std::string DumpText(const DesignEngine& engine, const MapFieldPort& fields) {
   std::string out = engine.DumpTouchedFields();
-  for (const char* box : {"Txtujb", "TxtBing", "TxtDm", "TxtWs"}) {
-    out += std::string("box.") + box + "=" + fields.Text(box) + "\n";
+  for (std::string_view box : kPerformanceBoxNames) {
+    out += "box." + std::string(box) + "=" + fields.Text(box) + "\n";
   }
   return out;
 }

@@ -1,12 +1,14 @@
 #include "windows/shell/workbench.h"
 
 #include <QComboBox>
+#include <algorithm>
 #include <QDate>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScreen>
 
+#include "engine/box_names.h"
 #include "records/record_windows.h"
 #include "windows/design/frm_in_data.h"
 #include "windows/design/frm_vice.h"
@@ -14,16 +16,15 @@
 #include "windows/platform/help_viewer.h"
 #include "windows/platform/picture_box.h"
 #include "windows/platform/printing.h"
-#include "windows/shell/mfrm.h"
 #include "windows/platform/twips.h"
+#include "windows/shell/mfrm.h"
 
 namespace tessavar {
 
 namespace {
 
-
 bool IsPerformanceBox(std::string_view control) {
-  return control == "Txtujb" || control == "TxtBing" || control == "TxtDm" || control == "TxtWs";
+  return std::find(kPerformanceBoxNames.begin(), kPerformanceBoxNames.end(), control) != kPerformanceBoxNames.end();
 }
 
 void CentreOnScreen(QWidget* window) {
