@@ -11,10 +11,10 @@
 #include "engine/design_engine.h"
 #include "engine/memory_ports.h"
 #include "engine/recording_surface.h"
-#include "records/store/record_store.h"
-#include "tools/batch_run.h"
-#include "tools/design_file.h"
-#include "tools/memory_sheet_files.h"
+#include "store/record_store.h"
+#include "batch/batch_run.h"
+#include "batch/design_file.h"
+#include "batch/memory_sheet_files.h"
 #include "bench/example_design.h"
 
 namespace tessavar {

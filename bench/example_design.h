@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "tools/design_file.h"
+#include "batch/design_file.h"
 
 namespace tessavar::bench {
 

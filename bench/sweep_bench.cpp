@@ -10,8 +10,8 @@
 #include <string>
 #include <thread>
 
-#include "tools/design_file.h"
-#include "tools/sweep.h"
+#include "batch/design_file.h"
+#include "batch/sweep.h"
 #include "bench/example_design.h"
 
 namespace tessavar {

@@ -5,8 +5,8 @@
 
 #include "common/numeric_text.h"
 #include "fuzz/fuzz_entry.h"
-#include "tools/batch_run.h"
-#include "tools/design_file.h"
+#include "batch/batch_run.h"
+#include "batch/design_file.h"
 
 namespace tessavar::fuzz {
 

@@ -17,7 +17,7 @@
 #include "engine/memory_ports.h"
 #include "engine/recording_surface.h"
 #include "fuzz/fuzz_entry.h"
-#include "tools/memory_sheet_files.h"
+#include "batch/memory_sheet_files.h"
 
 namespace tessavar::fuzz {
 

@@ -3,8 +3,8 @@
 #include <string_view>
 
 #include "fuzz/fuzz_entry.h"
-#include "records/store/design_record.h"
-#include "records/store/find_criteria.h"
+#include "store/design_record.h"
+#include "store/find_criteria.h"
 
 namespace tessavar::fuzz {
 

@@ -14,9 +14,9 @@
 #include "engine/file_sheet_port.h"
 #include "engine/memory_ports.h"
 #include "engine/recording_surface.h"
-#include "records/store/record_store.h"
+#include "store/record_store.h"
 #include "tests/fault/child_process.h"
-#include "tools/design_file.h"
+#include "batch/design_file.h"
 
 namespace tessavar::fault {
 namespace {

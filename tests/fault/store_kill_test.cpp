@@ -15,7 +15,7 @@
 #include <string>
 #include <thread>
 
-#include "records/store/record_store.h"
+#include "store/record_store.h"
 #include "tests/fault/child_process.h"
 
 namespace tessavar::fault {

@@ -10,10 +10,10 @@
 #include <QTemporaryDir>
 #include <memory>
 
-#include "records/frm_cha_xun.h"
-#include "records/frm_shuju.h"
-#include "records/record_windows.h"
-#include "records/store/record_store.h"
+#include "windows/records/frm_cha_xun.h"
+#include "windows/records/frm_shuju.h"
+#include "windows/records/record_windows.h"
+#include "store/record_store.h"
 #include "windows/platform/scripted_dialogs.h"
 
 namespace tessavar {

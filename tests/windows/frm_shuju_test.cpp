@@ -14,9 +14,9 @@
 #include <memory>
 
 #include "engine/design_engine.h"
-#include "records/frm_shuju.h"
-#include "records/record_windows.h"
-#include "records/store/record_store.h"
+#include "windows/records/frm_shuju.h"
+#include "windows/records/record_windows.h"
+#include "store/record_store.h"
 #include "windows/design/frm_in_data.h"
 #include "windows/design/frm_vice.h"
 #include "windows/platform/scripted_dialogs.h"

@@ -6,7 +6,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "records/store_location.h"
+#include "windows/records/store_location.h"
 
 namespace tessavar {
 namespace {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "engine/design_engine.h"
-#include "tools/chart_render.h"
+#include "windows/painting/chart_render.h"
 
 namespace tessavar {
 

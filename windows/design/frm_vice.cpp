@@ -19,7 +19,7 @@
 #include "common/numeric_text.h"
 #include "engine/design_engine.h"
 #include "engine/recording_surface.h"
-#include "tools/chart_export.h"
+#include "batch/chart_export.h"
 #include "windows/design/chart_files.h"
 #include "windows/design/key_filters.h"
 #include "windows/platform/dialogs.h"

@@ -9,7 +9,7 @@
 #include <QScreen>
 
 #include "engine/box_names.h"
-#include "records/record_windows.h"
+#include "windows/records/record_windows.h"
 #include "windows/design/frm_in_data.h"
 #include "windows/design/frm_vice.h"
 #include "windows/platform/dialogs.h"

@@ -18,7 +18,7 @@ class QLineEdit;
 #include "engine/design_engine.h"
 #include "engine/file_sheet_port.h"
 #include "engine/ports.h"
-#include "records/frm_shuju.h"
+#include "windows/records/frm_shuju.h"
 
 namespace tessavar {
 

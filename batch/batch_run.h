@@ -1,0 +1,41 @@
+// One design through the engine without windows, as the batch command runs it.
+//
+// Every run builds its own engine, field boxes, picture box and in-memory sheet files, so several
+// runs may go on at once on different threads. Nothing here touches the disk or the terminal.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/ports.h"
+#include "batch/design_file.h"
+
+namespace tessavar {
+
+enum class BatchOutput { Sheet, Summary, Dump, Chart };
+
+struct BatchOptions {
+  std::string date;                  // the sheet's date, MM-DD-YYYY
+  bool recalc = false;               // press "确认输入并计算性能(&J)" once after the design run
+  std::vector<std::string> torques;  // one chosen-torque request per text, in order
+  BatchOutput output = BatchOutput::Sheet;
+};
+
+struct BatchResult {
+  int exitCode = 0;     // 0 after a completed run, 2 after a stopping report
+  std::string out;      // UTF-8; the sheet keeps its CR LF
+  std::string reports;  // one report line each, LF-ended
+};
+
+BatchResult RunBatch(const DesignInput& design, const BatchOptions& options);
+
+// "report: KIND tab=N|- focus=NAME|- select=0|1 stops=0|1 TEXT" (no line end).
+std::string ReportLine(const InputReport& report);
+
+// One point of the chart's torque sweep (position k counts from 1).
+struct ChartPoint {
+  int k = 0;
+  float T2 = 0, eta = 0, P2 = 0, AJ = 0, n = 0, I = 0;
+};
+
+}  // namespace tessavar

@@ -1,0 +1,94 @@
+#include "batch/calc_command.h"
+
+#include <cstdio>
+#include <ctime>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "common/gbk_text.h"
+#include "batch/batch_run.h"
+#include "batch/chart_export.h"
+#include "batch/cli_args.h"
+#include "batch/design_file.h"
+#include "batch/sweep.h"
+
+namespace tessavar {
+namespace {
+
+std::string TodayText() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char buf[16];
+  std::strftime(buf, sizeof buf, "%m-%d-%Y", &local);
+  return buf;
+}
+
+void Write(std::FILE* f, const std::string& bytes) { std::fwrite(bytes.data(), 1, bytes.size(), f); }
+
+// The sweep's CSV, written as the rows come; the variants' reports are in the rows, not on stderr.
+int RunSweepCommand(const DesignInput& design, const CliArgs& cli) {
+  SweepPlan plan;
+  plan.axes = cli.sweeps;
+  plan.options = cli.options;
+  plan.threads = cli.threads ? *cli.threads : std::max(1u, std::thread::hardware_concurrency());
+  if (cli.shard) plan.shard = *cli.shard;
+  const bool written = RunSweep(design, plan, [](std::string_view text) {
+    return std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
+  });
+  if (!written || std::fflush(stdout) != 0) {
+    std::fprintf(stderr, "tessavar-calc: cannot write the output\n");
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+bool WantsPictures(const CliArgs& cli) { return !cli.png.empty() || !cli.svg.empty() || !cli.pdf.empty(); }
+
+int RunCalcCommand(int argc, char** argv, const PictureWriter& pictures) {
+  const CliParse parsed = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  if (!parsed.args) {
+    std::fprintf(stderr, "tessavar-calc: %s\n%s\n", parsed.error.c_str(), kUsage);
+    if (parsed.exportUsage) std::fprintf(stderr, "%s\n", kExportUsage);
+    return 1;
+  }
+  CliArgs cli = *parsed.args;
+  if (cli.help) {
+    std::printf("%s\n", kUsage);
+    return 0;
+  }
+  const DesignParse design = ReadDesignFile(cli.designPath);
+  if (!design.design) {
+    std::fprintf(stderr, "tessavar-calc: %s\n", design.error.c_str());
+    return 1;
+  }
+  cli.options.date = cli.date ? *cli.date : TodayText();
+  if (!cli.sweeps.empty()) return RunSweepCommand(*design.design, cli);
+  if (cli.csv) {
+    const ChartCsvResult chart = ChartCsv(*design.design, cli.options);
+    Write(stderr, chart.reports);
+    Write(stdout, chart.csv);
+    if (std::fflush(stdout) != 0) {
+      std::fprintf(stderr, "tessavar-calc: cannot write the output\n");
+      return 1;
+    }
+    if (chart.exitCode == 0 && WantsPictures(cli)) return pictures(*design.design, cli, false);
+    return chart.exitCode;
+  }
+  // Pictures alone print nothing on standard output; with an output mode, that output comes first.
+  if (WantsPictures(cli) && !cli.outputGiven) return pictures(*design.design, cli, true);
+  const BatchResult result = RunBatch(*design.design, cli.options);
+  Write(stderr, result.reports);
+  Write(stdout, cli.gbk ? Utf8ToGbk(result.out).bytes : result.out);
+  if (std::fflush(stdout) != 0) {
+    std::fprintf(stderr, "tessavar-calc: cannot write the output\n");
+    return 1;
+  }
+  if (result.exitCode == 0 && WantsPictures(cli)) return pictures(*design.design, cli, false);
+  return result.exitCode;
+}
+
+}  // namespace tessavar

@@ -1,0 +1,144 @@
+#include "batch/cli_args.h"
+
+#include <charconv>
+
+namespace tessavar {
+
+namespace {
+
+std::optional<int> IntOf(std::string_view text) {
+  int v = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return v;
+}
+
+// "WxH", both sides 1..kMaxPictureSide.
+bool ParsePictureSize(const std::string& text, CliArgs& cli) {
+  const std::size_t x = text.find('x');
+  if (x == std::string::npos) return false;
+  const auto w = IntOf(std::string_view(text).substr(0, x));
+  const auto h = IntOf(std::string_view(text).substr(x + 1));
+  if (!w || !h || *w < 1 || *h < 1 || *w > kMaxPictureSide || *h > kMaxPictureSide) return false;
+  cli.width = *w;
+  cli.height = *h;
+  return true;
+}
+
+// The rules between the sweep and export options and the others; empty when they agree.
+std::string ExportConflict(const CliArgs& cli, bool sizeGiven) {
+  const bool pictures = !cli.png.empty() || !cli.svg.empty() || !cli.pdf.empty();
+  if (!cli.sweeps.empty()) {
+    if (cli.outputGiven) return "--sweep does not go with --dump, --summary or --chart";
+    if (!cli.options.torques.empty()) return "--sweep does not go with --torque";
+    if (cli.gbk) return "--sweep writes UTF-8 CSV; leave out --gbk";
+    if (pictures || sizeGiven) return "--sweep does not go with --png, --svg, --pdf or --size";
+    if (SweepGrid(cli.sweeps).size() == 0) return "the sweep has more than 1000000 variants";
+    return {};
+  }
+  if (cli.threads || cli.shard) return "-j and --shard go with --sweep";
+  if (cli.csv && cli.options.output != BatchOutput::Chart) return "--csv goes with --sweep or --chart";
+  if (cli.csv && cli.gbk) return "--csv writes UTF-8; leave out --gbk";
+  if (sizeGiven && !pictures) return "--size goes with --png, --svg or --pdf";
+  return {};
+}
+
+}  // namespace
+
+bool IsSheetDate(const std::string& text) {
+  if (text.size() != 10 || text[2] != '-' || text[5] != '-') return false;
+  for (std::size_t i : {0, 1, 3, 4, 6, 7, 8, 9}) {
+    if (text[i] < '0' || text[i] > '9') return false;
+  }
+  const int month = (text[0] - '0') * 10 + (text[1] - '0');
+  const int day = (text[3] - '0') * 10 + (text[4] - '0');
+  return month >= 1 && month <= 12 && day >= 1 && day <= 31;
+}
+
+CliParse ParseCommandLine(const std::vector<std::string>& args) {
+  CliArgs cli;
+  const auto fail = [](std::string message) { return CliParse{std::nullopt, std::move(message)}; };
+  const auto failExport = [](std::string message) { return CliParse{std::nullopt, std::move(message), true}; };
+  bool sizeGiven = false;
+  bool outputChosen = false;
+  bool haveDesign = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    const auto value = [&]() -> const std::string* { return i + 1 < args.size() ? &args[++i] : nullptr; };
+    if (a == "--help" || a == "-h") {
+      cli.help = true;
+    } else if (a == "--date") {
+      const std::string* v = value();
+      if (!v) return fail("--date needs a date MM-DD-YYYY");
+      if (cli.date) return fail("--date given twice");
+      if (!IsSheetDate(*v)) return fail("--date \"" + *v + "\" does not look like MM-DD-YYYY");
+      cli.date = *v;
+    } else if (a == "--torque") {
+      const std::string* v = value();
+      if (!v) return fail("--torque needs a torque in g·cm");
+      cli.options.torques.push_back(*v);
+    } else if (a == "--recalc") {
+      cli.options.recalc = true;
+    } else if (a == "--dump" || a == "--summary" || a == "--chart") {
+      if (outputChosen) return fail("choose one of --dump, --summary and --chart");
+      outputChosen = true;
+      cli.options.output = a == "--dump"      ? BatchOutput::Dump
+                           : a == "--summary" ? BatchOutput::Summary
+                                              : BatchOutput::Chart;
+    } else if (a == "--gbk") {
+      cli.gbk = true;
+    } else if (a == "--sweep") {
+      const std::string* v = value();
+      if (!v) return failExport("--sweep needs NAME=FROM:TO:STEP");
+      SweepAxisParse axis = ParseSweepAxis(*v);
+      if (!axis.axis) return failExport(axis.error);
+      for (const SweepAxis& other : cli.sweeps) {
+        if (other.name == axis.axis->name) return failExport("--sweep " + other.name + " given twice");
+      }
+      cli.sweeps.push_back(std::move(*axis.axis));
+    } else if (a == "--csv") {
+      cli.csv = true;
+    } else if (a == "-j" || (a.rfind("-j", 0) == 0 && a.size() > 2)) {
+      const std::string* v = a.size() > 2 ? &a : value();
+      if (!v) return failExport("-j needs a number of threads");
+      const std::string_view text = a.size() > 2 ? std::string_view(a).substr(2) : std::string_view(*v);
+      const auto n = IntOf(text);
+      if (!n || *n < 1 || static_cast<unsigned>(*n) > kMaxThreads) {
+        return failExport("-j \"" + std::string(text) + "\" is not a number of threads from 1 to 1024");
+      }
+      cli.threads = static_cast<unsigned>(*n);
+    } else if (a == "--shard") {
+      const std::string* v = value();
+      if (!v) return failExport("--shard needs I/N");
+      cli.shard = ParseShard(*v);
+      if (!cli.shard) return failExport("--shard \"" + *v + "\" is not I/N with 0 <= I < N");
+    } else if (a == "--png" || a == "--svg" || a == "--pdf") {
+      std::string& file = a == "--png" ? cli.png : a == "--svg" ? cli.svg : cli.pdf;
+      const std::string* v = value();
+      if (!v || v->empty()) return failExport(a + " needs a file name");
+      if (!file.empty()) return failExport(a + " given twice");
+      file = *v;
+    } else if (a == "--size") {
+      const std::string* v = value();
+      if (!v) return failExport("--size needs WxH in pixels");
+      if (!ParsePictureSize(*v, cli)) {
+        return failExport("--size \"" + *v + "\" is not WxH (1 to 20000 pixels each)");
+      }
+      sizeGiven = true;
+    } else if (a.size() > 1 && a[0] == '-') {
+      return fail("unknown option \"" + a + "\"");
+    } else {
+      if (haveDesign) return fail("one design file only (\"" + cli.designPath + "\" and \"" + a + "\")");
+      cli.designPath = a;
+      haveDesign = true;
+    }
+  }
+  if (!haveDesign && !cli.help) return fail("no design file given");
+  cli.outputGiven = outputChosen;
+  if (std::string conflict = ExportConflict(cli, sizeGiven); !conflict.empty()) {
+    return failExport(std::move(conflict));
+  }
+  return CliParse{std::move(cli), {}};
+}
+
+}  // namespace tessavar

@@ -1,0 +1,54 @@
+// The batch command's command line.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "batch/batch_run.h"
+#include "batch/sweep.h"
+
+namespace tessavar {
+
+struct CliArgs {
+  std::string designPath;
+  std::optional<std::string> date;  // none: today
+  BatchOptions options;             // date filled in by the caller
+  bool gbk = false;
+  bool help = false;
+  bool outputGiven = false;  // --dump, --summary or --chart given
+
+  // Sweeps and exports.
+  std::vector<SweepAxis> sweeps;   // in the order given: the first varies slowest
+  bool csv = false;                // CSV on standard output (the sweep, or the chart's points)
+  std::optional<unsigned> threads; // -j N; none: one per core
+  std::optional<SweepShard> shard;
+  std::string png, svg, pdf;       // chart pictures to write; empty: none
+  int width = 513, height = 281;   // --size WxH of the pictures, pixels
+};
+
+struct CliParse {
+  std::optional<CliArgs> args;
+  std::string error;  // usage error; empty when args is set
+  bool exportUsage = false;  // the error concerns the sweep or export options
+};
+
+inline constexpr const char* kUsage =
+    "usage: tessavar-calc DESIGN [--date MM-DD-YYYY] [--torque T]... [--recalc] "
+    "[--dump | --summary | --chart] [--gbk]";
+
+// The forms of the sweep and export options, for their usage messages.
+inline constexpr const char* kExportUsage =
+    "       tessavar-calc DESIGN --sweep NAME=FROM:TO:STEP [--sweep ...] [--csv] [-j N] [--shard I/N] [--recalc]\n"
+    "       tessavar-calc DESIGN [--chart --csv] [--png FILE] [--svg FILE] [--pdf FILE] [--size WxH]";
+
+// Largest side of a chart picture in pixels.
+inline constexpr int kMaxPictureSide = 20000;
+inline constexpr unsigned kMaxThreads = 1024;
+
+CliParse ParseCommandLine(const std::vector<std::string>& args);
+
+// Whether text looks like a date MM-DD-YYYY (month 01-12, day 01-31).
+bool IsSheetDate(const std::string& text);
+
+}  // namespace tessavar

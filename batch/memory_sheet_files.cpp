@@ -1,0 +1,44 @@
+#include "batch/memory_sheet_files.h"
+
+#include "common/gbk_text.h"
+
+namespace tessavar {
+
+void MemorySheetFiles::Close(int n) {
+  const auto it = channels_.find(n);
+  if (it == channels_.end()) return;
+  files_[it->second.file] += it->second.pending;
+  channels_.erase(it);
+}
+
+void MemorySheetFiles::CloseAll() {
+  while (!channels_.empty()) Close(channels_.begin()->first);
+}
+
+bool MemorySheetFiles::OpenForWrite(int n, const std::string& file) {
+  Close(n);
+  files_[file].clear();
+  channels_[n] = Channel{file, {}};
+  return true;
+}
+
+bool MemorySheetFiles::IsOpen(int n) const { return channels_.count(n) != 0; }
+
+bool MemorySheetFiles::Write(int n, std::string_view text) {
+  const auto it = channels_.find(n);
+  if (it == channels_.end()) return false;
+  it->second.pending += Utf8ToGbk(text).bytes;
+  return true;
+}
+
+std::optional<std::string> MemorySheetFiles::ReadAll(const std::string& file) {
+  return GbkToUtf8(files_[file]);
+}
+
+std::optional<std::string> MemorySheetFiles::FileBytes(const std::string& file) const {
+  const auto it = files_.find(file);
+  if (it == files_.end()) return std::nullopt;
+  return it->second;
+}
+
+}  // namespace tessavar

@@ -1,0 +1,290 @@
+#include "batch/sweep.h"
+
+#include <algorithm>
+#include <atomic>
+#include <charconv>
+#include <cmath>
+#include <exception>
+#include <map>
+#include <mutex>
+#include <thread>
+
+#include "batch/csv.h"
+
+namespace tessavar {
+
+namespace {
+
+// The results of a variant: the header, the record field the dump lists, and a factor (the engine
+// keeps the efficiency as a fraction; the column shows percent).
+struct ResultColumn {
+  const char* header;
+  const char* field;
+  double factor = 1.0;
+};
+
+constexpr ResultColumn kResults[] = {
+    {"n [r/min]", "n"},
+    {"I [A]", "I"},
+    {"P2 [W]", "P2"},
+    {"eta [%]", "eta", 100.0},
+    {"Tst [g·cm]", "Tst"},
+    {"Ist [A]", "Ist"},
+    {"n0 [r/min]", "n0"},
+    {"I0 [A]", "I0"},
+    {"Bdelta [Gs]", "Bdelta"},
+    {"Bt2 [Gs]", "Bt2"},
+    {"Bj2 [Gs]", "Bj2"},
+    {"J [A/mm²]", "J"},
+    {"AJ [A/cm·A/mm²]", "AJ"},
+    {"slot fill [%]", "slotFill"},
+    {"Ws", "Ws"},
+    {"Dm [mm]", "Dm"},
+};
+
+std::optional<double> NumberOf(std::string_view text) {
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  double v = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(v)) return std::nullopt;
+  return v;
+}
+
+// %.9g in the C locale, whatever the process locale is.
+std::string G9(double v) {
+  char buf[64];
+  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 9);
+  return ec == std::errc() ? std::string(buf, end) : std::string();
+}
+
+// "name=value" lines of the dump, by name.
+std::map<std::string, std::string, std::less<>> DumpFields(std::string_view dump) {
+  std::map<std::string, std::string, std::less<>> fields;
+  while (!dump.empty()) {
+    const std::size_t end = std::min(dump.find('\n'), dump.size());
+    const std::string_view line = dump.substr(0, end);
+    const std::size_t eq = line.find('=');
+    if (eq != std::string_view::npos) fields.emplace(line.substr(0, eq), line.substr(eq + 1));
+    dump.remove_prefix(std::min(end + 1, dump.size()));
+  }
+  return fields;
+}
+
+// The texts of the report lines ("report: KIND tab=… focus=… select=… stops=N TEXT"), "; " between.
+std::string ReportTexts(std::string_view lines) {
+  std::string texts;
+  constexpr std::string_view kStops = " stops=";
+  while (!lines.empty()) {
+    std::size_t end = lines.find("\nreport: ");
+    end = end == std::string_view::npos ? lines.size() : end;
+    std::string_view line = lines.substr(0, end);
+    lines.remove_prefix(std::min(end + 1, lines.size()));
+    if (!line.empty() && line.back() == '\n') line.remove_suffix(1);
+    const std::size_t at = line.find(kStops);
+    if (at == std::string_view::npos) continue;
+    line.remove_prefix(std::min(at + kStops.size() + 2, line.size()));  // "N " after stops=
+    if (!texts.empty()) texts += "; ";
+    texts += line;
+  }
+  return texts;
+}
+
+std::optional<std::size_t> CountOf(std::string_view text) {
+  std::size_t v = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (ec != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
+  return v;
+}
+
+}  // namespace
+
+// Decimals after the point of a number as typed ("0.10" has 2, "5" and "1e3" none, "1e-3" 3).
+static int DecimalsOf(std::string_view text) {
+  const std::size_t e = text.find_first_of("eE");
+  if (e != std::string_view::npos) {
+    const std::optional<double> v = NumberOf(text);
+    return v ? DecimalsOf(ShortestDecimal(*v)) : 0;
+  }
+  const std::size_t point = text.find('.');
+  return point == std::string_view::npos ? 0 : static_cast<int>(text.size() - point - 1);
+}
+
+std::string ShortestDecimal(double v) {
+  if (v == 0) return "0";
+  char buf[400];  // the longest double in fixed notation has 309 integer digits
+  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
+  return ec == std::errc() ? std::string(buf, end) : G9(v);
+}
+
+std::string DecimalText(double v, int decimals) {
+  decimals = std::clamp(decimals, 0, 340);
+  char buf[1024];
+  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals);
+  if (ec != std::errc()) return ShortestDecimal(v);
+  std::string text(buf, end);
+  if (text.find('.') != std::string::npos) {
+    while (text.back() == '0') text.pop_back();
+    if (text.back() == '.') text.pop_back();
+  }
+  if (text == "-0") text = "0";
+  return text;
+}
+
+SweepAxisParse ParseSweepAxis(std::string_view plan) {
+  const auto fail = [&](const std::string& why) {
+    return SweepAxisParse{std::nullopt, "--sweep \"" + std::string(plan) + "\": " + why};
+  };
+  const std::size_t eq = plan.find('=');
+  if (eq == std::string_view::npos) return fail("expected NAME=FROM:TO:STEP");
+  const std::string_view name = plan.substr(0, eq);
+  if (!IsDesignBoxName(name)) return fail("\"" + std::string(name) + "\" is not a box of a design file");
+  std::string_view range = plan.substr(eq + 1);
+  if (std::count(range.begin(), range.end(), ':') != 2) return fail("expected NAME=FROM:TO:STEP");
+  std::optional<double> parts[3];
+  for (int i = 0; i < 3; ++i) {
+    const std::size_t colon = std::min(range.find(':'), range.size());
+    parts[i] = NumberOf(range.substr(0, colon));
+    if (!parts[i]) return fail("\"" + std::string(range.substr(0, colon)) + "\" is not a number");
+    range.remove_prefix(std::min(colon + 1, range.size()));
+  }
+  const double from = *parts[0], to = *parts[1], step = *parts[2];
+  if (step == 0) return fail("the step is 0");
+  const double steps = (to - from) / step;
+  if (!std::isfinite(steps)) return fail("the range is too large");
+  if (steps < 0) return fail("the step leads away from " + ShortestDecimal(to));
+  const double count = std::ceil(steps + 0.5);
+  if (count > static_cast<double>(kMaxSweepVariants)) return fail("more than 1000000 values");
+  // Each value is FROM + i·STEP afresh, written at the decimals FROM and STEP were typed with: the
+  // decimal the sum stands for ("0.3", not 0.1 + 2·0.1 = "0.30000000000000004").
+  const std::string_view typed = plan.substr(eq + 1);
+  const std::size_t c1 = typed.find(':'), c2 = typed.rfind(':');
+  const int decimals = std::max(DecimalsOf(typed.substr(0, c1)), DecimalsOf(typed.substr(c2 + 1)));
+  SweepAxis axis;
+  axis.name = std::string(name);
+  for (std::size_t i = 0; i < static_cast<std::size_t>(count); ++i) {
+    axis.texts.push_back(DecimalText(from + static_cast<double>(i) * step, decimals));
+  }
+  return SweepAxisParse{std::move(axis), {}};
+}
+
+std::optional<SweepShard> ParseShard(std::string_view text) {
+  const std::size_t slash = text.find('/');
+  if (slash == std::string_view::npos) return std::nullopt;
+  const auto index = CountOf(text.substr(0, slash));
+  const auto count = CountOf(text.substr(slash + 1));
+  if (!index || !count || *count == 0 || *index >= *count) return std::nullopt;
+  return SweepShard{*index, *count};
+}
+
+SweepGrid::SweepGrid(std::vector<SweepAxis> axes) : axes_(std::move(axes)) {
+  std::size_t size = 1;
+  for (const SweepAxis& axis : axes_) {
+    if (axis.texts.empty() || size > kMaxSweepVariants / axis.texts.size()) {
+      size = 0;
+      break;
+    }
+    size *= axis.texts.size();
+  }
+  size_ = size <= kMaxSweepVariants ? size : 0;
+}
+
+std::vector<std::string> SweepGrid::TextsOf(std::size_t variant) const {
+  std::vector<std::string> texts(axes_.size());
+  for (std::size_t a = axes_.size(); a-- > 0;) {  // the last axis varies fastest
+    const std::size_t n = axes_[a].texts.size();
+    texts[a] = axes_[a].texts[variant % n];
+    variant /= n;
+  }
+  return texts;
+}
+
+DesignInput SweepGrid::VariantOf(const DesignInput& base, std::size_t variant) const {
+  DesignInput design = base;
+  const std::vector<std::string> texts = TextsOf(variant);
+  for (std::size_t a = 0; a < axes_.size(); ++a) design.texts[axes_[a].name] = texts[a];
+  return design;
+}
+
+std::string SweepHeader(const std::vector<SweepAxis>& axes) {
+  std::vector<std::string> fields{"variant"};
+  for (const SweepAxis& axis : axes) fields.push_back(axis.name);
+  for (const ResultColumn& c : kResults) fields.push_back(c.header);
+  fields.push_back("report");
+  return CsvRecord(fields);
+}
+
+std::string SweepRecord(const DesignInput& base, const BatchOptions& options, const SweepGrid& grid,
+                        std::size_t variant) {
+  BatchOptions run = options;
+  run.output = BatchOutput::Dump;
+  run.torques.clear();
+  const BatchResult result = RunBatch(grid.VariantOf(base, variant), run);
+
+  std::vector<std::string> fields{std::to_string(variant)};
+  for (std::string& text : grid.TextsOf(variant)) fields.push_back(std::move(text));
+  const auto dump = DumpFields(result.exitCode == 0 ? std::string_view(result.out) : std::string_view());
+  for (const ResultColumn& c : kResults) {
+    const auto it = dump.find(c.field);
+    std::string value = it == dump.end() ? std::string() : it->second;
+    if (c.factor != 1.0 && !value.empty()) {
+      const std::optional<double> v = NumberOf(value);
+      value = v ? G9(*v * c.factor) : std::string();
+    }
+    fields.push_back(std::move(value));
+  }
+  fields.push_back(ReportTexts(result.reports));
+  return CsvRecord(fields);
+}
+
+bool RunSweep(const DesignInput& base, const SweepPlan& plan,
+              const std::function<bool(std::string_view)>& write) {
+  const SweepGrid grid(plan.axes);
+  if (!write(SweepHeader(plan.axes))) return false;
+  const std::size_t step = std::max<std::size_t>(plan.shard.count, 1);
+  std::vector<std::size_t> variants;
+  for (std::size_t v = plan.shard.index; v < grid.size(); v += step) variants.push_back(v);
+
+  // Batches of variants are run in parallel and written in order; a batch is large enough that
+  // the threads rarely wait for each other at its end, and small enough to keep memory flat.
+  const unsigned threads = std::max(1u, plan.threads);
+  const std::size_t batch = std::max<std::size_t>(256, threads * 64);
+  for (std::size_t start = 0; start < variants.size(); start += batch) {
+    const std::size_t end = std::min(variants.size(), start + batch);
+    std::vector<std::string> records(end - start);
+    std::atomic<std::size_t> next{start};
+    std::exception_ptr failure;
+    std::mutex failureLock;
+    const auto work = [&] {
+      try {
+        for (std::size_t i; (i = next.fetch_add(1)) < end;) {
+          records[i - start] = SweepRecord(base, plan.options, grid, variants[i]);
+        }
+      } catch (...) {
+        const std::lock_guard<std::mutex> lock(failureLock);
+        if (!failure) failure = std::current_exception();
+        next = end;
+      }
+    };
+    const std::size_t helpers = std::min<std::size_t>(threads, end - start) - 1;
+    std::vector<std::thread> pool;
+    for (std::size_t t = 0; t < helpers; ++t) pool.emplace_back(work);
+    work();
+    for (std::thread& t : pool) t.join();
+    if (failure) std::rethrow_exception(failure);
+    for (const std::string& record : records) {
+      if (!write(record)) return false;
+    }
+  }
+  return true;
+}
+
+std::string SweepCsv(const DesignInput& base, const SweepPlan& plan) {
+  std::string csv;
+  RunSweep(base, plan, [&](std::string_view text) {
+    csv += text;
+    return true;
+  });
+  return csv;
+}
+
+}  // namespace tessavar

@@ -1,0 +1,227 @@
+// The chart outside the window: its points as CSV (in-process and through the command), and the
+// pictures tessavar-calc writes, decoded and looked at.
+#include "batch/chart_export.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+
+#include "tests/batch/run_command.h"
+
+#ifdef TESSAVAR_CHART_RENDER
+#include <QColor>
+#include <QImage>
+#endif
+
+namespace tessavar {
+namespace {
+
+namespace fs = std::filesystem;
+
+using fixtures::Calc;
+using fixtures::Outcome;
+using fixtures::Shell;
+using fixtures::Slurp;
+
+std::string ExamplePath(const std::string& name) { return std::string(TESSAVAR_EXAMPLES) + "/" + name + ".design"; }
+
+DesignInput Example(const std::string& name) {
+  const DesignParse r = ReadDesignFile(ExamplePath(name));
+  EXPECT_TRUE(r.design) << r.error;
+  return r.design.value_or(DesignInput{});
+}
+
+std::vector<std::string> Split(const std::string& text, char by) {
+  std::vector<std::string> parts;
+  std::size_t at = 0;
+  for (std::size_t end; (end = text.find(by, at)) != std::string::npos; at = end + 1) {
+    parts.push_back(text.substr(at, end - at));
+  }
+  if (at < text.size()) parts.push_back(text.substr(at));
+  return parts;
+}
+
+std::string G9(double v) {
+  char buf[48];
+  std::snprintf(buf, sizeof buf, "%.9g", v);
+  return buf;
+}
+
+class TempDir {
+ public:
+  TempDir() : path_(fs::temp_directory_path() / ("tessavar-chart-" + std::to_string(::getpid()))) {
+    fs::create_directories(path_);
+  }
+  ~TempDir() { fs::remove_all(path_); }
+  std::string operator/(const std::string& name) const { return (path_ / name).string(); }
+
+ private:
+  fs::path path_;
+};
+
+// Every point line of --chart ("k T2 eta P2 AJ n I") is one CSV record, the efficiency in percent.
+TEST(ChartCsv, PointsOfTheChartListing) {
+  for (const char* name : {"ferrite-arc-pear", "ring-magnet", "flat-bottom-slot", "circular-slot-4pole"}) {
+    BatchOptions options;
+    options.date = "01-02-2024";
+    options.output = BatchOutput::Chart;
+    const BatchResult listing = RunBatch(Example(name), options);
+    ASSERT_EQ(listing.exitCode, 0) << name;
+    const std::vector<std::string> lines = Split(listing.out, '\n');
+    const int points = std::stoi(lines[0].substr(7));
+
+    const ChartCsvResult csv = ChartCsv(Example(name), options);
+    ASSERT_EQ(csv.exitCode, 0);
+    const std::vector<std::string> records = Split(csv.csv, '\n');
+    ASSERT_EQ(records.size(), static_cast<std::size_t>(points) + 1) << name;
+    EXPECT_EQ(records[0], "T2 [g·cm],eta [%],P2 [W],AJ [A/cm·A/mm²],n [r/min],I [A]");
+    for (int k = 1; k <= points; ++k) {
+      const std::vector<std::string> v = Split(lines[k], ' ');
+      ASSERT_EQ(v.size(), 7u);
+      const std::string expected =
+          v[1] + "," + G9(std::stof(v[2]) * 100.0) + "," + v[3] + "," + v[4] + "," + v[5] + "," + v[6];
+      EXPECT_EQ(records[k], expected) << name << " point " << k;
+    }
+  }
+}
+
+TEST(ChartCsv, StoppedDesignHasNoPoints) {
+  DesignInput design = Example("ferrite-arc-pear");
+  design.texts["TxtL2"] = "0";
+  const ChartCsvResult csv = ChartCsv(design, BatchOptions{});
+  EXPECT_EQ(csv.exitCode, 2);
+  EXPECT_EQ(csv.csv, "");
+  EXPECT_NE(csv.reports.find("stops=1 电枢铁心长度l2(cm)输入错误"), std::string::npos) << csv.reports;
+}
+
+TEST(ChartCommand, CsvAsInProcess) {
+  BatchOptions options;
+  options.date = "01-02-2024";
+  for (const char* torque : {"", " --torque 500"}) {
+    const Outcome o = Calc(ExamplePath("ring-magnet") + " --date 01-02-2024 --chart --csv" + torque);
+    EXPECT_EQ(o.code, 0) << o.err;
+    EXPECT_EQ(o.err, "");
+    if (*torque) options.torques = {"500"};
+    EXPECT_EQ(o.out, ChartCsv(Example("ring-magnet"), options).csv) << torque;
+  }
+}
+
+#ifdef TESSAVAR_CHART_RENDER
+
+// Where the chart puts a point (x, y) of its user scale on a picture w × h: x runs from −50 over 155
+// units, y from 110 down over 130 units.
+QPoint ChartPixel(double x, double y, int w, int h) {
+  return QPoint(static_cast<int>(std::floor((x + 50) * w / 155.0)),
+                static_cast<int>(std::floor((y - 110) * h / -130.0)));
+}
+
+// Whether the colour is found within one pixel of p (a one-pixel line may fall on either side).
+bool ColorNear(const QImage& image, QPoint p, QColor color) {
+  for (int dx = -1; dx <= 1; ++dx) {
+    for (int dy = -1; dy <= 1; ++dy) {
+      const QPoint q = p + QPoint(dx, dy);
+      if (image.rect().contains(q) && image.pixelColor(q) == color) return true;
+    }
+  }
+  return false;
+}
+
+int CountColor(const QImage& image, QColor color) {
+  int n = 0;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) n += image.pixelColor(x, y) == color;
+  }
+  return n;
+}
+
+TEST(ChartPictures, PngShowsAxesAndCurves) {
+  const TempDir dir;
+  const struct {
+    std::string size;
+    int w, h;
+  } cases[] = {{"", 513, 281}, {" --size 1026x562", 1026, 562}, {" --size 300x200", 300, 200}};
+  for (const auto& c : cases) {
+    const std::string png = dir / "chart.png";
+    const Outcome o = Calc(ExamplePath("ferrite-arc-pear") + " --png " + png + c.size);
+    ASSERT_EQ(o.code, 0) << o.err;
+    EXPECT_EQ(o.out, "");
+    EXPECT_EQ(o.err, "");
+    QImage image;
+    ASSERT_TRUE(image.load(QString::fromStdString(png), "PNG")) << c.size;
+    ASSERT_EQ(image.size(), QSize(c.w, c.h));
+    EXPECT_TRUE(ColorNear(image, ChartPixel(50, 0, c.w, c.h), Qt::black)) << "torque axis" << c.size;
+    EXPECT_TRUE(ColorNear(image, ChartPixel(0, 50, c.w, c.h), Qt::black)) << "efficiency axis" << c.size;
+    EXPECT_TRUE(ColorNear(image, ChartPixel(-40, 50, c.w, c.h), QColor(255, 0, 0))) << "current axis" << c.size;
+    EXPECT_TRUE(ColorNear(image, ChartPixel(-30, 50, c.w, c.h), QColor(0, 0, 255))) << "speed axis" << c.size;
+    EXPECT_EQ(image.pixelColor(ChartPixel(-45, -15, c.w, c.h)), QColor(Qt::white)) << "below the axes" << c.size;
+    // The grid in light cyan and the five curves drawn as dots in their colours.
+    for (const QColor color : {QColor(0, 255, 255), QColor(128, 0, 0), QColor(255, 0, 255)}) {
+      EXPECT_GT(CountColor(image, color), 50) << color.name().toStdString() << c.size;
+    }
+    EXPECT_LT(CountColor(image, Qt::white), c.w * c.h * 99 / 100) << "nearly all white" << c.size;
+  }
+}
+
+TEST(ChartPictures, SvgAndPdf) {
+  const TempDir dir;
+  const std::string svg = dir / "chart.svg", pdf = dir / "chart.pdf";
+  const Outcome o = Calc(ExamplePath("ferrite-arc-pear") + " --svg " + svg + " --pdf " + pdf);
+  ASSERT_EQ(o.code, 0) << o.err;
+  const std::string svgText = Slurp(svg);
+  EXPECT_NE(svgText.find("<svg"), std::string::npos);
+  EXPECT_NE(svgText.find("width=\"513"), std::string::npos);
+  EXPECT_NE(svgText.find("工作特性曲线图"), std::string::npos);
+  EXPECT_EQ(Slurp(pdf).substr(0, 5), "%PDF-");
+  if (std::system("command -v pdfinfo >/dev/null 2>&1 && command -v pdftotext >/dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "poppler-utils (pdfinfo, pdftotext) not installed";
+  }
+  const Outcome info = Shell("pdfinfo " + pdf);
+  EXPECT_NE(info.out.find("Pages:           1\n"), std::string::npos) << info.out;
+  const Outcome text = Shell("pdftotext " + pdf + " -");
+  // The title comes out in pieces (the digits with the axis labels, 工 as its radical form), so only
+  // its unbroken parts are looked for.
+  for (const char* piece : {"ZYT-", "作特性曲线图", "转矩(g.cm)", "η(%)", "r/min", "热负荷"}) {
+    EXPECT_NE(text.out.find(piece), std::string::npos) << piece << "\n" << text.out;
+  }
+}
+
+TEST(ChartPictures, OutputModesAndFailures) {
+  const TempDir dir;
+  const std::string png = dir / "c.png";
+  // With an output mode, that output comes as without the picture, and the picture is written.
+  const Outcome plain = Calc(ExamplePath("ring-magnet") + " --date 01-02-2024 --chart");
+  const Outcome both = Calc(ExamplePath("ring-magnet") + " --date 01-02-2024 --chart --png " + png);
+  EXPECT_EQ(both.code, 0) << both.err;
+  EXPECT_EQ(both.out, plain.out);
+  EXPECT_TRUE(fs::exists(png));
+
+  // A picture that cannot be saved; an existing file is replaced whole.
+  const Outcome missing = Calc(ExamplePath("ring-magnet") + " --png " + (dir / "none/c.png"));
+  EXPECT_EQ(missing.code, 1);
+  EXPECT_EQ(missing.err.rfind("tessavar-calc: " + (dir / "none/c.png") + ": ", 0), 0u) << missing.err;
+  std::ofstream(dir / "old.png") << "old";
+  EXPECT_EQ(Calc(ExamplePath("ring-magnet") + " --png " + (dir / "old.png")).code, 0);
+  QImage image;
+  EXPECT_TRUE(image.load(QString::fromStdString(dir / "old.png"), "PNG"));
+
+  // A design that stops draws nothing.
+  std::ofstream(dir / "bad.design") << "TxtUn=12\n";
+  const Outcome stopped = Calc((dir / "bad.design") + " --png " + (dir / "bad.png"));
+  EXPECT_EQ(stopped.code, 2);
+  EXPECT_EQ(stopped.err.rfind("report: Warning", 0), 0u) << stopped.err;
+  EXPECT_FALSE(fs::exists(dir / "bad.png"));
+}
+
+#else
+
+TEST(ChartPictures, NotAvailableWithoutQt) {
+  const Outcome o = Calc(ExamplePath("ferrite-arc-pear") + " --png x.png");
+  EXPECT_EQ(o.code, 1);
+  EXPECT_EQ(o.err, "tessavar-calc: --png, --svg and --pdf are not available in this build (no Qt)\n");
+}
+
+#endif
+
+}  // namespace
+}  // namespace tessavar

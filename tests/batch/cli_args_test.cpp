@@ -1,0 +1,58 @@
+#include "batch/cli_args.h"
+
+#include <gtest/gtest.h>
+
+namespace tessavar {
+namespace {
+
+using Args = std::vector<std::string>;
+
+TEST(CommandLine, UsageErrors) {
+  const struct {
+    Args args;
+    const char* message;
+  } cases[] = {
+      {{}, "no design file given"},
+      {{"--dump"}, "no design file given"},
+      {{"a.design", "b.design"}, "one design file only (\"a.design\" and \"b.design\")"},
+      {{"a.design", "--date"}, "--date needs a date MM-DD-YYYY"},
+      {{"a.design", "--date", "2024-01-02"}, "--date \"2024-01-02\" does not look like MM-DD-YYYY"},
+      {{"a.design", "--date", "1-2-2024"}, "--date \"1-2-2024\" does not look like MM-DD-YYYY"},
+      {{"a.design", "--date", "13-02-2024"}, "--date \"13-02-2024\" does not look like MM-DD-YYYY"},
+      {{"a.design", "--date", "01-32-2024"}, "--date \"01-32-2024\" does not look like MM-DD-YYYY"},
+      {{"a.design", "--date", "01-02-２024"}, "--date \"01-02-２024\" does not look like MM-DD-YYYY"},
+      {{"a.design", "--date", "01-02-2024", "--date", "01-03-2024"}, "--date given twice"},
+      {{"a.design", "--torque"}, "--torque needs a torque in g·cm"},
+      {{"a.design", "--dump", "--chart"}, "choose one of --dump, --summary and --chart"},
+      {{"a.design", "--summary", "--summary"}, "choose one of --dump, --summary and --chart"},
+      {{"a.design", "--gdk"}, "unknown option \"--gdk\""},
+      {{"a.design", "--torque=5"}, "unknown option \"--torque=5\""},
+  };
+  for (const auto& c : cases) {
+    const CliParse r = ParseCommandLine(c.args);
+    EXPECT_FALSE(r.args) << c.message;
+    EXPECT_EQ(r.error, c.message);
+  }
+}
+
+TEST(CommandLine, OptionsInAnyOrder) {
+  const CliParse r = ParseCommandLine(
+      {"--torque", "150", "m.design", "--gbk", "--recalc", "--torque", "-3abc", "--date", "02-29-2024", "--chart"});
+  ASSERT_TRUE(r.args) << r.error;
+  EXPECT_EQ(r.args->designPath, "m.design");
+  EXPECT_EQ(r.args->date, "02-29-2024");
+  EXPECT_EQ(r.args->options.torques, (std::vector<std::string>{"150", "-3abc"}));
+  EXPECT_TRUE(r.args->options.recalc);
+  EXPECT_TRUE(r.args->gbk);
+  EXPECT_EQ(r.args->options.output, BatchOutput::Chart);
+
+  const CliParse plain = ParseCommandLine({"-"});  // a lone "-" is a file name
+  ASSERT_TRUE(plain.args);
+  EXPECT_EQ(plain.args->designPath, "-");
+  EXPECT_FALSE(plain.args->date);
+  EXPECT_EQ(plain.args->options.output, BatchOutput::Sheet);
+  EXPECT_FALSE(plain.args->options.recalc || plain.args->gbk);
+}
+
+}  // namespace
+}  // namespace tessavar

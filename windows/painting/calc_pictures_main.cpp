@@ -1,0 +1,58 @@
+// tessavar-calc-pictures: the batch command with the chart pictures (--png, --svg, --pdf) drawn
+// through Qt, as the performance window draws them. tessavar-calc hands such command lines here.
+#include <QGuiApplication>
+#include <clocale>
+#include <cstdio>
+#include <exception>
+
+#include "batch/calc_command.h"
+#include "batch/chart_export.h"
+#include "windows/painting/chart_render.h"
+
+namespace {
+
+// The chart pictures of one design run. Qt runs without a display: nothing is shown.
+int WritePictures(const tessavar::DesignInput& design, const tessavar::CliArgs& cli, bool printReports) {
+  using namespace tessavar;
+  static char arg0[] = "tessavar-calc", arg1[] = "-platform", arg2[] = "offscreen";
+  static char* qtArgs[] = {arg0, arg1, arg2, nullptr};
+  static int qtArgc = 3;
+  // Qt's own notices (no runtime folder and the like) are not the batch command's business.
+  qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type == QtCriticalMsg || type == QtFatalMsg) {
+      std::fprintf(stderr, "tessavar-calc: %s\n", message.toLocal8Bit().constData());
+    }
+  });
+  static QGuiApplication app(qtArgc, qtArgs);
+  std::setlocale(LC_NUMERIC, "C");  // Qt took the user's locale; numbers keep their "."
+
+  ChartSession session(design, cli.options);
+  const bool completed = session.Run();
+  if (printReports) std::fputs(session.reports().c_str(), stderr);
+  if (!completed) return 2;
+  const struct {
+    const std::string& path;
+    ChartFileFormat format;
+  } files[] = {{cli.png, ChartFileFormat::Png}, {cli.svg, ChartFileFormat::Svg}, {cli.pdf, ChartFileFormat::Pdf}};
+  for (const auto& f : files) {
+    if (f.path.empty()) continue;
+    const std::string error =
+        SaveChart(session, f.format, QString::fromStdString(f.path), QSize(cli.width, cli.height));
+    if (!error.empty()) {
+      std::fprintf(stderr, "tessavar-calc: %s\n", error.c_str());
+      return 1;
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return tessavar::RunCalcCommand(argc, argv, WritePictures);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "tessavar-calc: %s\n", e.what());
+    return 1;
+  }
+}
