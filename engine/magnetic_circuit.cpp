@@ -184,9 +184,11 @@ void DesignEngine::SolveWorkingPoint() {
   while (d_.Bdelta >= last) {
     Yield();
     EvaluateCircuit();
-    // Without Fm (exactly 0) or with a quotient beyond 32 bits the balance cannot be judged.
-    const auto balanced =
-        Condition([&] { return F32(Abs(R(d_.Fsum) - d_.Fm) / d_.Fm) < 0.05f; });
+    // Only a magnet that still delivers MMF (Fm > 0) can balance the circuit: at Fm = 0 the
+    // quotient cannot be formed, and below it (the magnet driven past Br) q turns negative and would
+    // pass any bound. A quotient beyond 32 bits cannot be judged either.
+    std::optional<bool> balanced;
+    if (d_.Fm > 0.0f) balanced = Condition([&] { return F32(Abs(R(d_.Fsum) - d_.Fm) / d_.Fm) < 0.05f; });
     if (balanced && *balanced) {
       Step([&] { Set(d_.phiM, R(d_.phiTrial)); });
       Step([&] { Set(d_.phiDelta, R(d_.phiTrial) / d_.sigma); });
