@@ -5,7 +5,8 @@
 // runs on its own (Step): a failing one is skipped and leaves its target unchanged.
 #pragma once
 
-#include <set>
+#include <bitset>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,6 +39,9 @@ class DesignEngine {
   void LaminationH();
   void EvaluateCircuit();
   void SolveWorkingPoint();
+  // The working-point search steps through every gauss from the remanence down instead of skipping
+  // the steps that cannot balance the circuit (the results are the same; for comparisons).
+  void UseFullSearch(bool full) { fullSearch_ = full; }
 
   void ReadWindingOverrides();
   void DesignWinding();
@@ -68,6 +72,7 @@ class DesignEngine {
       f();
       return true;
     } catch (const StepFailure&) {
+      ++failedSteps_;
       return false;
     }
   }
@@ -107,6 +112,8 @@ class DesignEngine {
   void ComputeToothWidth();
   void ComputeCarterAndMagnetPath();
   void FillPerformanceDefaults();
+  std::optional<float> FirstStepThatCanBalance(float last);
+  void StepDownToBalance(float last);
 
   // Helpers of the winding, performance point, sheet, chosen torque and chart.
   // (sheet and chart helpers: declared here)
@@ -136,7 +143,10 @@ class DesignEngine {
 
   MotorDesign d_;
   EnginePorts ports_;
-  std::set<std::size_t> touched_;
+  // One bit per byte offset into MotorDesign: set once a statement assigning that field completed.
+  std::bitset<sizeof(MotorDesign)> touched_;
+  long failedSteps_ = 0;     // statements skipped so far (the search's shortcut checks its probes)
+  bool fullSearch_ = false;  // see UseFullSearch
   std::vector<ChartPoint> chartPoints_;
 };
 
