@@ -159,13 +159,16 @@ class Sweep(unittest.TestCase):
     def test_the_frame_written_as_csv_is_the_batch_commands_csv(self):
         design = example("flat-bottom-slot")
         expected = calc(design, *SWEEP_FLAGS, "-j", "1")[0]
-        grids = [SWEEP, {"TxtL2": SWEEP["TxtL2"], "TxtUn": [12, "18", 24.0]}]
-        for grid in grids:
+        numbers = {"TxtL2": SWEEP["TxtL2"], "TxtUn": [12, "18", 24.0]}
+        # (grid, recalc, the batch command's CSV)
+        cases = [(SWEEP, False, expected), (numbers, False, expected),
+                 (SWEEP, True, calc(design, *SWEEP_FLAGS, "--recalc")[0])]
+        for grid, recalc, csv in cases:
             for workers in (1, 2):
-                with self.subTest(grid=grid, workers=workers):
-                    self.assertEqual(tessavar.sweep_csv(design, grid, workers), expected)
-                    frame = tessavar.sweep(design, grid, workers)
-                    self.assertEqual(frame.to_csv(index=False, float_format="%.9g"), expected)
+                with self.subTest(grid=grid, recalc=recalc, workers=workers):
+                    self.assertEqual(tessavar.sweep_csv(design, grid, workers, recalc=recalc), csv)
+                    frame = tessavar.sweep(design, grid, workers, recalc=recalc)
+                    self.assertEqual(frame.to_csv(index=False, float_format="%.9g"), csv)
         frame = tessavar.sweep(design, SWEEP)
         refused = frame[frame["report"] != ""]
         self.assertTrue(len(refused) > 0 and refused["n [r/min]"].isna().all())
@@ -195,17 +198,20 @@ class Sweep(unittest.TestCase):
 
 class InterpreterLock(unittest.TestCase):
     """With a switch interval longer than the test, a thread gives up the interpreter lock only
-    when it waits; the main thread can then see the worker thread still inside the engine only if
-    the engine call lets the lock go."""
+    when it waits. The main thread waits for a worker thread to start repeating an engine call;
+    it can get the lock back before the repetitions end only if the engine calls let it go."""
+
+    REPEAT = 100
 
     def check_released(self, call):
-        started, inside_seen = threading.Event(), []
-        state = {"done": False}
+        started = threading.Event()
+        state = {"calls": 0}
 
         def work():
             started.set()
-            call()
-            state["done"] = True
+            for _ in range(self.REPEAT):
+                call()
+                state["calls"] += 1
 
         interval = sys.getswitchinterval()
         sys.setswitchinterval(100.0)
@@ -213,17 +219,17 @@ class InterpreterLock(unittest.TestCase):
             worker = threading.Thread(target=work)
             worker.start()
             started.wait()
-            inside_seen.append(not state["done"])
+            calls_when_back = state["calls"]
             worker.join()
         finally:
             sys.setswitchinterval(interval)
-        self.assertTrue(state["done"])
-        self.assertEqual(inside_seen, [True])
+        self.assertEqual(state["calls"], self.REPEAT)
+        self.assertLess(calls_when_back, self.REPEAT)
 
     def test_designs_run_without_the_lock(self):
         design = example("flat-bottom-slot")
         calls = {
-            "sweep": lambda: tessavar.sweep_csv(design, {"TxtL2": "1.5:3.5:0.01"}, 1),
+            "sweep": lambda: tessavar.sweep_csv(design, {"TxtL2": "1.5:3.5:0.1"}, 1),
             "run": lambda: tessavar.run(design),
         }
         for name, call in calls.items():
