@@ -147,6 +147,7 @@ BatchResult RunBatch(const DesignInput& design, const BatchOptions& options) {
   FixedAsk ask;
   FixedClock clock(options.date);
   DesignEngine engine(EnginePorts{&fields, &reports, &surface, &sheetFiles, &sheetView, &ask, &clock});
+  engine.SetCalibration(design.calibration);
 
   const auto stopped = [&] {
     result.exitCode = 2;

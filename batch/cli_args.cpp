@@ -28,6 +28,13 @@ bool ParsePictureSize(const std::string& text, CliArgs& cli) {
 // The rules between the sweep and export options and the others; empty when they agree.
 std::string ExportConflict(const CliArgs& cli, bool sizeGiven) {
   const bool pictures = !cli.png.empty() || !cli.svg.empty() || !cli.pdf.empty();
+  if (!cli.calibrate.empty()) {
+    if (!cli.sweeps.empty() || cli.outputGiven || pictures || sizeGiven || cli.gbk || cli.threads || cli.shard) {
+      return "--calibrate goes only with --csv, --recalc and --date";
+    }
+    if (!cli.factors.empty()) return "--calibrate fits the factors; leave out --factors";
+    return {};
+  }
   if (!cli.sweeps.empty()) {
     if (cli.outputGiven) return "--sweep does not go with --dump, --summary or --chart";
     if (!cli.options.torques.empty()) return "--sweep does not go with --torque";
@@ -114,6 +121,12 @@ CliParse ParseCommandLine(const std::vector<std::string>& args) {
       if (!cli.shard) return failExport("--shard \"" + *v + "\" is not I/N with 0 <= I < N");
     } else if (a == "--png" || a == "--svg" || a == "--pdf") {
       std::string& file = a == "--png" ? cli.png : a == "--svg" ? cli.svg : cli.pdf;
+      const std::string* v = value();
+      if (!v || v->empty()) return failExport(a + " needs a file name");
+      if (!file.empty()) return failExport(a + " given twice");
+      file = *v;
+    } else if (a == "--calibrate" || a == "--factors") {
+      std::string& file = a == "--calibrate" ? cli.calibrate : cli.factors;
       const std::string* v = value();
       if (!v || v->empty()) return failExport(a + " needs a file name");
       if (!file.empty()) return failExport(a + " given twice");

@@ -25,6 +25,10 @@ struct CliArgs {
   std::optional<SweepShard> shard;
   std::string png, svg, pdf;       // chart pictures to write; empty: none
   int width = 513, height = 281;   // --size WxH of the pictures, pixels
+
+  // Calibration.
+  std::string calibrate;  // --calibrate MEASURED.csv: fit the factors and print them
+  std::string factors;    // --factors FILE: "cal.*" lines applied to the run, sweep or chart
 };
 
 struct CliParse {
@@ -40,7 +44,9 @@ inline constexpr const char* kUsage =
 // The forms of the sweep and export options, for their usage messages.
 inline constexpr const char* kExportUsage =
     "       tessavar-calc DESIGN --sweep NAME=FROM:TO:STEP [--sweep ...] [--csv] [-j N] [--shard I/N] [--recalc]\n"
-    "       tessavar-calc DESIGN [--chart --csv] [--png FILE] [--svg FILE] [--pdf FILE] [--size WxH]";
+    "       tessavar-calc DESIGN [--chart --csv] [--png FILE] [--svg FILE] [--pdf FILE] [--size WxH]\n"
+    "       tessavar-calc DESIGN --calibrate MEASURED.csv [--csv] [--recalc]\n"
+    "       tessavar-calc DESIGN --factors FILE [any of the above but --calibrate]";
 
 // Largest side of a chart picture in pixels.
 inline constexpr int kMaxPictureSide = 20000;

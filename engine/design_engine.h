@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/calibration.h"
 #include "engine/checked.h"
 #include "engine/motor_design.h"
 #include "engine/ports.h"
@@ -32,6 +33,10 @@ class DesignEngine {
   MotorDesign& design() { return d_; }
   const MotorDesign& design() const { return d_; }
   EnginePorts& ports() { return ports_; }
+  // Factors that bring the performance point onto bench measurements; all at their defaults the
+  // classic formulas run unchanged. They take effect at the next rated point.
+  const CalibrationFactors& calibration() const { return calibration_; }
+  void SetCalibration(const CalibrationFactors& f) { calibration_ = f; }
 
   // Input checks, magnetic circuit, working point, defaults, winding and sheet. The caller hides the
   // input window and shows the performance window when the outcome is HandedOver.
@@ -148,6 +153,7 @@ class DesignEngine {
   long failedSteps_ = 0;     // statements skipped so far (the search's shortcut checks its probes)
   bool fullSearch_ = false;  // see UseFullSearch
   std::vector<ChartPoint> chartPoints_;
+  CalibrationFactors calibration_;
 };
 
 }  // namespace tessavar
