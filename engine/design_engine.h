@@ -5,6 +5,7 @@
 // runs on its own (Step): a failing one is skipped and leaves its target unchanged.
 #pragma once
 
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -54,6 +55,11 @@ class DesignEngine {
     float T2, eta, P2, AJ, n, I;
   };
   const std::vector<ChartPoint>& LastChartPoints() const { return chartPoints_; }
+
+  // The record as the last rated-point calculation of the current design left it (the design rules
+  // read the rated point from here, since chosen torques and the chart overwrite the point fields);
+  // nullptr until a design run has reached its rated point, and again from the start of each run.
+  const MotorDesign* RatedRecord() const { return rated_ ? &*rated_ : nullptr; }
 
   // Fields assigned so far by a completed statement (offsets into MotorDesign).
   bool WasTouched(const void* field) const;
@@ -138,6 +144,7 @@ class DesignEngine {
   EnginePorts ports_;
   std::set<std::size_t> touched_;
   std::vector<ChartPoint> chartPoints_;
+  std::optional<MotorDesign> rated_;
 };
 
 }  // namespace tessavar
