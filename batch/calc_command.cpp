@@ -12,6 +12,7 @@
 #include "batch/chart_export.h"
 #include "batch/cli_args.h"
 #include "batch/design_file.h"
+#include "batch/rules_file.h"
 #include "batch/sweep.h"
 
 namespace tessavar {
@@ -86,6 +87,14 @@ int RunCalcCommand(int argc, char** argv, const PictureWriter& pictures) {
     std::fprintf(stderr, "tessavar-calc: %s\n", design.error.c_str());
     return 1;
   }
+  if (!cli.rulesPath.empty()) {
+    const RulesParse rules = ReadRulesFile(cli.rulesPath);
+    if (!rules.settings) {
+      std::fprintf(stderr, "tessavar-calc: %s\n", rules.error.c_str());
+      return 1;
+    }
+    cli.options.rules = *rules.settings;
+  }
   cli.options.date = cli.date ? *cli.date : TodayText();
   if (!cli.calibrate.empty()) return RunCalibrateCommand(*design.design, cli);
   if (!cli.factors.empty()) {
@@ -109,7 +118,7 @@ int RunCalcCommand(int argc, char** argv, const PictureWriter& pictures) {
     return chart.exitCode;
   }
   // Pictures alone print nothing on standard output; with an output mode, that output comes first.
-  if (WantsPictures(cli) && !cli.outputGiven) return pictures(*design.design, cli, true);
+  if (WantsPictures(cli) && !cli.outputGiven && !cli.options.check) return pictures(*design.design, cli, true);
   const BatchResult result = RunBatch(*design.design, cli.options);
   Write(stderr, result.reports);
   Write(stdout, cli.gbk ? Utf8ToGbk(result.out).bytes : result.out);

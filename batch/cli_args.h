@@ -17,6 +17,7 @@ struct CliArgs {
   bool gbk = false;
   bool help = false;
   bool outputGiven = false;  // --dump, --summary or --chart given
+  std::string rulesPath;     // --rules FILE: the design rules' limits; empty: the defaults
 
   // Sweeps and exports.
   std::vector<SweepAxis> sweeps;   // in the order given: the first varies slowest
@@ -39,7 +40,7 @@ struct CliParse {
 
 inline constexpr const char* kUsage =
     "usage: tessavar-calc DESIGN [--date MM-DD-YYYY] [--torque T]... [--recalc] "
-    "[--dump | --summary | --chart] [--gbk]";
+    "[--dump | --summary | --chart] [--check] [--rules FILE] [--gbk]";
 
 // The forms of the sweep and export options, for their usage messages.
 inline constexpr const char* kExportUsage =

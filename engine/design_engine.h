@@ -64,6 +64,11 @@ class DesignEngine {
   };
   const std::vector<ChartPoint>& LastChartPoints() const { return chartPoints_; }
 
+  // The record as the last rated-point calculation of the current design left it (the design rules
+  // read the rated point from here, since chosen torques and the chart overwrite the point fields);
+  // nullptr until a design run has reached its rated point, and again from the start of each run.
+  const MotorDesign* RatedRecord() const { return rated_ ? &*rated_ : nullptr; }
+
   // Fields assigned so far by a completed statement (offsets into MotorDesign).
   bool WasTouched(const void* field) const;
   // "name=value" lines of every touched field, sorted by name (the batch command's dump).
@@ -154,6 +159,7 @@ class DesignEngine {
   bool fullSearch_ = false;  // see UseFullSearch
   std::vector<ChartPoint> chartPoints_;
   CalibrationFactors calibration_;
+  std::optional<MotorDesign> rated_;
 };
 
 }  // namespace tessavar
