@@ -138,9 +138,11 @@ def sweep(design: Design, grid: Grid, workers: Optional[int] = None, *, recalc: 
 
     Returns a pandas DataFrame with the columns of that CSV (``variant``, the swept boxes, the
     results "name [unit]", ``report``), one row per variant in grid order; a refused variant has
-    empty (NaN) results and its report. ``df.to_csv(f, index=False, float_format="%.9g")`` writes
-    the command's CSV byte for byte (swept numbers of up to 9 significant digits). Without pandas,
-    a list of dicts (numbers as int or float, an empty result None).
+    empty (NaN) results and its report, a completed one an empty report or its notices.
+    ``df.to_csv(f, index=False, float_format="%.9g")`` writes the command's CSV byte for byte
+    when the swept values are numbers of up to 9 significant digits typed without trailing zeros
+    (as "FROM:TO:STEP" and Python numbers give them). Without pandas, a list of dicts (numbers as
+    int or float, an empty result None).
 
     The grid is as for :func:`sweep_csv`; ``workers`` threads run the variants, without holding
     the interpreter lock.
@@ -154,8 +156,9 @@ def table(csv_text: str) -> Any:
         import pandas
     except ImportError:
         return _rows(csv_text)
+    # Read whole (not in blocks), so that a column's type is decided once over all its rows.
     frame = pandas.read_csv(io.StringIO(csv_text), keep_default_na=False, na_values=[""],
-                            float_precision="round_trip")
+                            float_precision="round_trip", dtype={"report": str}, low_memory=False)
     frame["report"] = frame["report"].fillna("").astype(str)
     return frame
 

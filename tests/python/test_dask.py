@@ -39,6 +39,7 @@ class DaskSweep(unittest.TestCase):
             ({"TxtL2": "1.5:3.5:0.1", "TxtUn": "12:24:6"}, 63),
             ({"TxtUn": [6, "12", 24.5], "TxtL2": "2:3:0.25", "Txtbk": ["0.6", 0.8]}, 4),
         ]
+        seen = set()
         for grid, chunk in cases:
             with self.subTest(grid=grid, chunk=chunk):
                 one = tessavar.sweep(design, grid, workers=1)
@@ -46,10 +47,13 @@ class DaskSweep(unittest.TestCase):
                     spread = tessavar.dask.sweep(self.client, design, grid, chunk=chunk)
                 self.assertEqual(csv_of(spread), csv_of(one))
                 self.assertEqual(spread.dtypes.tolist(), one.dtypes.tolist())
-                tasks = [t for t in stream.data if t["key"].startswith("_records-")]
+                # The stream may still list the tasks of earlier sweeps: only new keys count.
+                tasks = {t["key"]: t["worker"] for t in stream.data
+                         if t["key"].startswith("_records-") and t["key"] not in seen}
+                seen.update(tasks)
                 self.assertEqual(len(tasks), -(-len(one) // chunk))
                 if len(tasks) > 1:
-                    self.assertEqual(len({t["worker"] for t in tasks}), 2)
+                    self.assertEqual(len(set(tasks.values())), 2)
 
     def test_a_bad_grid_is_refused_before_anything_is_submitted(self):
         for grid, chunk, text in [({"TxtUx": [1]}, 10, "TxtUx"), ({"TxtL2": [1]}, 0, "chunk")]:
