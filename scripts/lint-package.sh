@@ -12,4 +12,4 @@ if dpkg-deb -f "$deb" Description | grep -q '^;'; then
   echo "lint-package: a line of the Description starts with \";\"" >&2
   exit 1
 fi
-lintian --fail-on error --no-tag-display-limit "$deb"
+lintian --fail-on error --tag-display-limit 0 "$deb"
