@@ -76,7 +76,7 @@ const CodeGroup* GroupOfLabel(const QString& label) {
 }  // namespace
 
 FrmShuju::FrmShuju(Dialogs& dialogs, const std::filesystem::path& storePath, DesignWindowsAccess* designWindows,
-                   QWidget* parent)
+                   QWidget* parent, const store::OpenOptions& options)
     : QWidget(parent, Qt::Window), dialogs_(dialogs), designWindows_(designWindows) {
   TrackFocusWindows();
   setObjectName(QStringLiteral("FrmShuju"));
@@ -93,7 +93,7 @@ FrmShuju::FrmShuju(Dialogs& dialogs, const std::filesystem::path& storePath, Des
   BuildTabs();
   BuildButtons();
   Bind();
-  Load(storePath);
+  Load(storePath, options);
   if (QScreen* screen = QGuiApplication::primaryScreen()) {
     const QRect area = screen->availableGeometry();
     move(area.center() - rect().center());
@@ -319,28 +319,32 @@ void FrmShuju::Bind() {
       binding_.Bind(field.control, label, [this](QLabel* l, const QString& text) { SetCode(l, text); });
     }
   }
+  connect(&binding_, &RecordBinding::edited, this, [this] { model_.MarkChanged(); });
   // A user's choice of an option is an edit of the record (its code label is bound).
   for (const CodeGroup& group : kCodeGroups)
     for (const char* name : group.options)
       if (name) connect(frames_->Option(name), &QRadioButton::clicked, this, [this] {
-          if (!binding_.Showing()) binding_.SetChanged(true);
+          if (!binding_.Showing()) model_.MarkChanged();
         });
 }
 
-void FrmShuju::Load(const std::filesystem::path& storePath) {
+void FrmShuju::Load(const std::filesystem::path& storePath, const store::OpenOptions& options) {
   SelectOption("OptCiWa");
   SelectOption("OptTieYang");
   SelectOption("OptZhuanlx");
   frames_->FillGradeList();
-  binding_.SetChanged(false);
   tabs_->setCurrentIndex(0);
-  const store::StoreError error = store_.Open(storePath);
-  if (error) {
+  const store::StoreError error = model_.Open(storePath, options);
+  if (!error.ok()) {
     dialogs_.Message(this, QString::fromStdString(error.message), QString(), Dialogs::Icon::Exclamation,
                      Dialogs::Buttons::Ok);
     return;
   }
-  ShowCurrentRecord();
+  if (model_.Store().IsReadOnly()) {
+    dialogs_.Message(this, QString::fromStdString(model_.Store().ReadOnlyReason()), QString(),
+                     Dialogs::Icon::Exclamation, Dialogs::Buttons::Ok);
+  }
+  model_.ShowCurrent();
 }
 
 QLineEdit* FrmShuju::Box(std::string_view name) const {
@@ -378,7 +382,7 @@ void FrmShuju::ReactToOption(QRadioButton* option) {
 void FrmShuju::SetCode(QLabel* label, const QString& text) {
   if (!label || label->text() == text) return;
   label->setText(text);
-  if (!binding_.Showing()) binding_.SetChanged(true);
+  if (!binding_.Showing()) model_.MarkChanged();
   const CodeGroup* group = GroupOfLabel(label->objectName());
   if (!group) return;
   if (text.isEmpty()) {
@@ -391,115 +395,51 @@ void FrmShuju::SetCode(QLabel* label, const QString& text) {
     if (group->options[i] && *value == i + 1) SelectOption(group->options[i]);
 }
 
-void FrmShuju::ShowCurrentRecord() {
-  if (!store_.IsOpen()) return;
-  store::DesignRecord record;
-  if (store_.IsAdding() || store_.HasCurrent()) {
-    if (!store_.Read(record)) binding_.Show(record);
-  }
-  ShowPosition();
+void FrmShuju::ShowRecord(const store::DesignRecord& record) { binding_.Show(record); }
+
+store::DesignRecord FrmShuju::EditedRecord() const { return binding_.Compose(); }
+
+bool FrmShuju::AskKeepChanges() {
+  return dialogs_.Message(this, QStringLiteral("记录信息要更改吗？"), QString(), Dialogs::Icon::None,
+                          Dialogs::Buttons::YesNo) == Dialogs::Answer::Yes;
+}
+
+void FrmShuju::ReportWriteFailure(const std::string& message) {
+  dialogs_.Message(this, QString::fromStdString(message), QString(), Dialogs::Icon::Exclamation,
+                   Dialogs::Buttons::Ok);
 }
 
 void FrmShuju::ShowPosition() {
-  if (!store_.IsOpen()) return;
-  const int count = store_.RecordCount();
+  if (!model_.IsOpen()) return;
+  const int count = model_.RecordCount();
   count_->setText(QStringLiteral("记录总数为：") + QString::number(count));
-  position_->setText(QStringLiteral("现在为第") + QString::number(store_.AbsolutePosition() + 1) +
-                     QStringLiteral("笔记录"));
+  position_->setText(QStringLiteral("现在为第") + QString::number(model_.Position() + 1) + QStringLiteral("笔记录"));
   for (const char* name : {"Cmd1(0)", "Cmd1(1)", "Cmd1(2)", "Cmd1(3)", "Cmd1(5)", "Cmd1(6)", "Command1"})
     Button(QString::fromUtf8(name))->setEnabled(count != 0);
   if (count != 0) Button(QStringLiteral("Cmd1(4)"))->setEnabled(true);
 }
 
-void FrmShuju::AskKeepChanges() {
-  if (store_.IsOpen() && binding_.Changed() && (store_.HasCurrent() || store_.IsAdding())) {
-    const Dialogs::Answer answer = dialogs_.Message(this, QStringLiteral("记录信息要更改吗？"), QString(),
-                                                    Dialogs::Icon::None, Dialogs::Buttons::YesNo);
-    if (answer == Dialogs::Answer::Yes) {
-      WriteCurrentRecord();
-    } else if (store_.IsAdding()) {
-      store_.CancelUpdate();
-    }
-  }
-  binding_.SetChanged(false);
-  ShowPosition();
-}
-
-bool FrmShuju::WriteCurrentRecord() {
-  if (!store_.IsOpen()) return false;
-  if (store_.Update(binding_.Compose())) return false;
-  binding_.SetChanged(false);
-  return true;
-}
-
-void FrmShuju::WritePendingEdits() {
-  if (binding_.Changed()) WriteCurrentRecord();
-  binding_.SetChanged(false);
-}
-
-void FrmShuju::MoveFirst() {
-  if (!store_.IsOpen()) return;
-  AskKeepChanges();
-  if (store_.MoveFirst()) return;
-  ShowCurrentRecord();
-}
-
-void FrmShuju::MovePrevious() {
-  if (!store_.IsOpen()) return;
-  AskKeepChanges();
-  const store::StoreError error = store_.MovePrevious();
-  if (store_.Bof() && store_.MoveFirst()) return;
-  if (error && !store_.HasCurrent()) return;
-  ShowCurrentRecord();
-}
-
-void FrmShuju::MoveNext() {
-  if (!store_.IsOpen()) return;
-  AskKeepChanges();
-  const store::StoreError error = store_.MoveNext();
-  if (store_.Eof() && store_.MoveLast()) return;
-  if (error && !store_.HasCurrent()) return;
-  ShowCurrentRecord();
-}
-
-void FrmShuju::MoveLast() {
-  if (!store_.IsOpen()) return;
-  AskKeepChanges();
-  if (store_.MoveLast()) return;
-  ShowCurrentRecord();
-}
-
-bool FrmShuju::StartNewRecord() {
-  if (!store_.IsOpen()) return false;
-  AskKeepChanges();
-  if (store_.AddNew()) return false;
-  ShowCurrentRecord();
-  return true;
-}
+void FrmShuju::MoveFirst() { model_.MoveTo(store::RecordModel::Move::First); }
+void FrmShuju::MovePrevious() { model_.MoveTo(store::RecordModel::Move::Previous); }
+void FrmShuju::MoveNext() { model_.MoveTo(store::RecordModel::Move::Next); }
+void FrmShuju::MoveLast() { model_.MoveTo(store::RecordModel::Move::Last); }
 
 void FrmShuju::AddRecord() {
-  if (!StartNewRecord()) return;
+  if (!model_.StartNewRecord()) return;
   Button(QStringLiteral("Cmd1(5)"))->setEnabled(false);
   Button(QStringLiteral("Command3"))->setEnabled(true);
   tabs_->setCurrentIndex(0);
   number_->setFocus(Qt::OtherFocusReason);
 }
 
-void FrmShuju::SaveRecord() {
-  if (!WriteCurrentRecord()) return;
-  if (store_.MoveLast()) return;
-  ShowCurrentRecord();
-}
+void FrmShuju::SaveRecord() { model_.SaveRecord(); }
 
 void FrmShuju::DeleteRecord() {
-  if (!store_.IsOpen() || !store_.HasCurrent()) return;
+  if (!model_.IsOpen() || !model_.Store().HasCurrent()) return;
   const Dialogs::Answer answer = dialogs_.Message(this, QStringLiteral("删除了就无法恢复，真的要删除吗？"), QString(),
                                                   Dialogs::Icon::None, Dialogs::Buttons::YesNo);
   if (answer != Dialogs::Answer::Yes) return;
-  if (store_.Delete()) return;
-  binding_.SetChanged(false);
-  if (store_.MoveLast()) store_.MoveLast();
-  ShowCurrentRecord();
+  model_.DeleteRecord();
 }
 
 void FrmShuju::SetSheetText(const QString& text) { binding_.SetMultiLineText("TxtQDan", text); }
@@ -543,19 +483,10 @@ bool FrmShuju::ActivationFromOwnDialog() const {
 
 void FrmShuju::Activate() {
   Button(QStringLiteral("Command3"))->setEnabled(false);
-  if (!store_.IsOpen()) return;
-  if (store_.RecordCount() > 0 || store_.HasCurrent()) {
-    // Moving to the last record completes the count; the boxes keep what they show, edits included.
-    if (store_.IsAdding()) return;
-    const std::optional<store::Bookmark> mark = store_.GetBookmark();
-    if (!mark) return;
-    if (store_.MoveLast()) return;
-    store_.SetBookmark(*mark);
-    if (store_.RecordCount() > 0) return;
-  }
+  if (!model_.IsOpen() || model_.CompleteCount()) return;
   dialogs_.Message(this, QStringLiteral("数据库中没有数据，请添加数据!"), QString(), Dialogs::Icon::None,
                    Dialogs::Buttons::Ok);
-  if (!StartNewRecord()) return;
+  if (!model_.StartNewRecord()) return;
   Button(QStringLiteral("Command3"))->setEnabled(true);
 }
 
@@ -571,7 +502,11 @@ bool FrmShuju::event(QEvent* event) {
 void FrmShuju::closeEvent(QCloseEvent* event) {
   if (closing_) return event->accept();
   closing_ = true;
-  AskKeepChanges();
+  // An edit kept with Yes that cannot be written keeps the window open, edit and all.
+  if (!model_.LeaveRecord()) {
+    closing_ = false;
+    return event->ignore();
+  }
   emit unloading();
   event->accept();
 }

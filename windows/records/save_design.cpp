@@ -12,6 +12,7 @@
 #include "engine/ports.h"
 #include "windows/records/frm_shuju.h"
 #include "windows/records/record_windows.h"
+#include "store/record_model.h"
 #include "store/record_store.h"
 #include "windows/design/frm_in_data.h"
 #include "windows/design/frm_vice.h"
@@ -21,11 +22,12 @@ namespace tessavar {
 
 namespace {
 
-// Each step; false sends the save to its failure steps.
-bool Compose(FrmShuju& manager, FrmInData& input, FrmVice& vice, SheetFilePort& files) {
+// Each step; false sends the save to its failure steps, with the store's reason in why when the
+// store refused the record.
+bool Compose(FrmShuju& manager, FrmInData& input, FrmVice& vice, SheetFilePort& files, std::string& why) {
   if (!manager.StartNewRecord()) return false;
   QLineEdit* number = manager.Box("TxtBianHao");
-  number->setText(QString::number(manager.Store().RecordCount() + 1));
+  number->setText(QString::number(manager.Model().RecordCount() + 1));
 
   auto copy = [&](std::initializer_list<const char*> names) {
     for (const char* name : names) {
@@ -75,9 +77,11 @@ bool Compose(FrmShuju& manager, FrmInData& input, FrmVice& vice, SheetFilePort& 
   if (!files.OpenForWrite(kSheetChannel, kSheetFile) || !files.Write(kSheetChannel, *sheet + "\r\n")) return false;
   if (!files.OpenForWrite(kPointChannel, kPointFile) || !files.Write(kPointChannel, *points + "\r\n")) return false;
 
-  if (!manager.WriteCurrentRecord()) return false;
-  manager.Store().MoveLast();
-  manager.ShowCurrentRecord();
+  if (const store::StoreError error = manager.Model().WriteShown(); !error.ok()) {
+    why = error.message;
+    return false;
+  }
+  manager.Model().MoveTo(store::RecordModel::Move::Last);
   return true;
 }
 
@@ -86,16 +90,18 @@ bool Compose(FrmShuju& manager, FrmInData& input, FrmVice& vice, SheetFilePort& 
 bool SaveDesignToStore(RecordWindows& records, FrmInData& input, FrmVice& vice, SheetFilePort& sheetFiles,
                        Dialogs& dialogs) {
   FrmShuju& manager = records.LoadManager();
-  const bool saved = Compose(manager, input, vice, sheetFiles);
+  std::string why;
+  const bool saved = Compose(manager, input, vice, sheetFiles, why);
   if (saved) {
-    dialogs.Message(&vice, QStringLiteral("保存成功，编号为") + QString::number(manager.Store().RecordCount()),
+    dialogs.Message(&vice, QStringLiteral("保存成功，编号为") + QString::number(manager.Model().RecordCount()),
                     QString(), Dialogs::Icon::None, Dialogs::Buttons::Ok);
   } else {
-    dialogs.Message(&vice,
-                    QString::fromUtf8(store::kSaveFailedMessage.data(), qsizetype(store::kSaveFailedMessage.size())),
-                    QString(), Dialogs::Icon::None, Dialogs::Buttons::Ok);
+    QString text = QString::fromUtf8(store::kSaveFailedMessage.data(), qsizetype(store::kSaveFailedMessage.size()));
+    if (!why.empty()) text += QLatin1Char('\n') + QString::fromStdString(why);
+    dialogs.Message(&vice, text, QString(), Dialogs::Icon::None, Dialogs::Buttons::Ok);
   }
-  records.UnloadManager();
+  // A record the user chose to keep that the store still refuses stays in the manager, on screen.
+  if (!records.UnloadManager()) records.ShowManager();
   return saved;
 }
 
