@@ -57,19 +57,9 @@ void Uncheck(QRadioButton* option) {
   option->setAutoExclusive(true);
 }
 
-struct CodeGroup {
-  const char* label;
-  const char* options[3];
-};
-constexpr CodeGroup kCodeGroups[] = {
-    {"LblCiXing", {"OptCiWa", "OptCiHuan", nullptr}},
-    {"LblCiCai", {"OptTieYang", "OptLvnie", "OptXitu"}},
-    {"LblCao", {"OptZhuanlx", "OptZhuanpd", "OptZhuanyx"}},
-};
-
-const CodeGroup* GroupOfLabel(const QString& label) {
-  for (const CodeGroup& group : kCodeGroups)
-    if (label == QLatin1String(group.label)) return &group;
+const OptionGroup* GroupOfLabel(const QString& label) {
+  for (const OptionGroup& group : kOptionGroups)
+    if (label == QString::fromUtf8(group.codeLabel.data(), qsizetype(group.codeLabel.size()))) return &group;
   return nullptr;
 }
 
@@ -214,9 +204,9 @@ void FrmShuju::BuildTabs() {
   codeShape_ = code("LblCiXing", frames_->Frame("FraCiGang"));
   codeMaterial_ = code("LblCiCai", frames_->Frame("FraCaiLiao"));
   codeSlot_ = code("LblCao", frames_->Frame("FrmZhuanzipan"));
-  for (const CodeGroup& group : kCodeGroups)
-    for (const char* name : group.options) {
-      if (!name) continue;
+  for (const OptionGroup& group : kOptionGroups)
+    for (std::string_view name : group.options) {
+      if (name.empty()) continue;
       QRadioButton* option = frames_->Option(name);
       connect(option, &QRadioButton::toggled, this, [this, option](bool on) {
         if (on) ReactToOption(option);
@@ -274,18 +264,25 @@ void FrmShuju::BuildTabs() {
 }
 
 void FrmShuju::BuildButtons() {
-  struct ButtonSpec {
+  struct ButtonRow {
     const char* name;
     const char* caption;
-    int left, width;
+    int left, width;  // twips
   };
-  const ButtonSpec specs[] = {{"Cmd1(0)", "第一(&Y)", 120, 795},        {"Cmd1(1)", "向前(&F)", 900, 795},
-                              {"Cmd1(2)", "向后(&B)", 1680, 795},       {"Cmd1(3)", "最后(&E)", 2460, 795},
-                              {"Cmd1(6)", "按条件查找(&O)", 3240, 1335}, {"Cmd1(4)", "添加(&T)", 4560, 795},
-                              {"Command3", "保存(&S)", 5340, 795},      {"Cmd1(5)", "删除(&D)", 6120, 795},
-                              {"Command1", "重算(&N)", 6900, 795},      {"Command7", "帮助(&H)", 7680, 795},
-                              {"Command2", "关闭(&C)", 8460, 795}};
-  for (const ButtonSpec& item : specs) {
+  const ButtonRow rows[] = {
+      {.name = "Cmd1(0)", .caption = "第一(&Y)", .left = 120, .width = 795},
+      {.name = "Cmd1(1)", .caption = "向前(&F)", .left = 900, .width = 795},
+      {.name = "Cmd1(2)", .caption = "向后(&B)", .left = 1680, .width = 795},
+      {.name = "Cmd1(3)", .caption = "最后(&E)", .left = 2460, .width = 795},
+      {.name = "Cmd1(6)", .caption = "按条件查找(&O)", .left = 3240, .width = 1335},
+      {.name = "Cmd1(4)", .caption = "添加(&T)", .left = 4560, .width = 795},
+      {.name = "Command3", .caption = "保存(&S)", .left = 5340, .width = 795},
+      {.name = "Cmd1(5)", .caption = "删除(&D)", .left = 6120, .width = 795},
+      {.name = "Command1", .caption = "重算(&N)", .left = 6900, .width = 795},
+      {.name = "Command7", .caption = "帮助(&H)", .left = 7680, .width = 795},
+      {.name = "Command2", .caption = "关闭(&C)", .left = 8460, .width = 795},
+  };
+  for (const ButtonRow& item : rows) {
     auto* button = new QPushButton(QString::fromUtf8(item.caption), this);
     button->setObjectName(QString::fromUtf8(item.name));
     button->setGeometry(Px(item.left), Px(5340), Px(item.width), Px(435));
@@ -321,9 +318,9 @@ void FrmShuju::Bind() {
   }
   connect(&binding_, &RecordBinding::edited, this, [this] { model_.MarkChanged(); });
   // A user's choice of an option is an edit of the record (its code label is bound).
-  for (const CodeGroup& group : kCodeGroups)
-    for (const char* name : group.options)
-      if (name) connect(frames_->Option(name), &QRadioButton::clicked, this, [this] {
+  for (const OptionGroup& group : kOptionGroups)
+    for (std::string_view name : group.options)
+      if (!name.empty()) connect(frames_->Option(name), &QRadioButton::clicked, this, [this] {
           if (!binding_.Showing()) model_.MarkChanged();
         });
 }
@@ -371,28 +368,28 @@ void FrmShuju::SelectOption(std::string_view name) {
 }
 
 void FrmShuju::ReactToOption(QRadioButton* option) {
-  const QString name = option->objectName();
-  for (const CodeGroup& group : kCodeGroups)
-    for (int i = 0; i < 3; ++i)
-      if (group.options[i] && name == QLatin1String(group.options[i]))
-        SetCode(CodeLabel(group.label), QString::number(i + 1));
-  frames_->EnableForOption(name.toStdString());
+  const std::string name = option->objectName().toStdString();
+  for (const OptionGroup& group : kOptionGroups)
+    for (std::size_t i = 0; i < group.options.size(); ++i)
+      if (!group.options[i].empty() && name == group.options[i])
+        SetCode(CodeLabel(group.codeLabel), QString::number(i + 1));
+  frames_->EnableForOption(name);
 }
 
 void FrmShuju::SetCode(QLabel* label, const QString& text) {
   if (!label || label->text() == text) return;
   label->setText(text);
   if (!binding_.Showing()) model_.MarkChanged();
-  const CodeGroup* group = GroupOfLabel(label->objectName());
+  const OptionGroup* group = GroupOfLabel(label->objectName());
   if (!group) return;
   if (text.isEmpty()) {
-    for (const char* name : group->options) Uncheck(name ? Option(name) : nullptr);
+    for (std::string_view name : group->options) Uncheck(name.empty() ? nullptr : Option(name));
     return;
   }
   const std::optional<double> value = ValOf(text.toStdString());
   if (!value) return;
-  for (int i = 0; i < 3; ++i)
-    if (group->options[i] && *value == i + 1) SelectOption(group->options[i]);
+  for (std::size_t i = 0; i < group->options.size(); ++i)
+    if (!group->options[i].empty() && *value == static_cast<double>(i + 1)) SelectOption(group->options[i]);
 }
 
 void FrmShuju::ShowRecord(const store::DesignRecord& record) { binding_.Show(record); }
@@ -447,27 +444,33 @@ void FrmShuju::SetSheetText(const QString& text) { binding_.SetMultiLineText("Tx
 void FrmShuju::RecalculateFromRecord() {
   if (!designWindows_) return;
   FrmInData& input = designWindows_->ReloadInputWindow();
-  auto copy = [&input, this](std::initializer_list<const char*> names) {
-    for (const char* name : names)
-      if (QLineEdit* target = input.Box(name)) target->setText(Box(name)->text());
-  };
-  auto choose = [&input, this](std::initializer_list<const char*> names, bool always) {
-    // The first option chosen here is chosen there; with none, the last one when always, else none.
-    for (const char* name : names)
-      if (Option(name)->isChecked()) return input.Option(name)->setChecked(true);
-    if (always) return input.Option(*(names.end() - 1))->setChecked(true);
-    for (const char* name : names) Uncheck(input.Option(name));
-  };
-  copy({"TxtType", "TxtUn", "TxtIIn", "TxtNn", "TxtPn", "Txtp", "TxtQxishu", "TxtUr", "Txtag", "TxtBr", "TxtUm", "TxtD1",
-        "TxtHj1", "TxtLk", "Txtg", "TxtL1", "TxtWaDu"});
-  choose({"OptCiWa", "OptCiHuan"}, false);
-  choose({"OptTieYang", "OptLvnie", "OptXitu"}, false);
-  copy({"TxtD2", "TxtD2i", "TxtZ", "TxtL2"});
-  input.GradeList()->setCurrentIndex(input.GradeList()->findText(GradeList()->currentText(), Qt::MatchExactly));
-  copy({"TxtKfe", "Txtbt2", "TxtDk", "Txtbk", "TxtK", "TxtBb", "TxtLb"});
-  choose({"OptZhuanlx", "OptZhuanpd", "OptZhuanyx"}, true);
-  copy({"TxtW20lx", "Txtr21lx", "Txtr23lx", "Txtd20lx", "Txtd24lx", "TxtW20pd", "TxtW21pd", "TxtW23pd", "Txtd20pd",
-        "Txtd21pd", "Txtd24pd", "TxtW20yx", "Txtr21yx", "Txtd20yx"});
+  // The boxes, options and grade in the design order. An option group with nothing chosen here
+  // gets its recalculation fallback there, or nothing; the slot option comes before the slot texts.
+  for (const DesignStep& step : DesignOrder()) {
+    switch (step.kind) {
+      case DesignStep::Kind::Box:
+        if (QLineEdit* target = input.Box(step.box->name)) target->setText(Box(step.box->name)->text());
+        break;
+      case DesignStep::Kind::Options: {
+        std::string_view chosen = step.group->recalcFallback;
+        for (std::string_view option : step.group->options)
+          if (!option.empty() && Option(option)->isChecked()) {
+            chosen = option;
+            break;
+          }
+        if (!chosen.empty()) {
+          input.Option(chosen)->setChecked(true);
+        } else {
+          for (std::string_view option : step.group->options)
+            if (!option.empty()) Uncheck(input.Option(option));
+        }
+        break;
+      }
+      case DesignStep::Kind::Grade:
+        input.GradeList()->setCurrentIndex(input.GradeList()->findText(GradeList()->currentText(), Qt::MatchExactly));
+        break;
+    }
+  }
   FrmVice& vice = designWindows_->PerformanceWindow();
   for (std::string_view name : kPerformanceBoxNames)
     if (QLineEdit* target = vice.Box(name)) target->setText(Box(name)->text());

@@ -3,7 +3,6 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QRadioButton>
-#include <initializer_list>
 #include <optional>
 #include <string>
 
@@ -29,34 +28,32 @@ bool Compose(FrmShuju& manager, FrmInData& input, FrmVice& vice, SheetFilePort& 
   QLineEdit* number = manager.Box("TxtBianHao");
   number->setText(QString::number(manager.Model().RecordCount() + 1));
 
-  auto copy = [&](std::initializer_list<const char*> names) {
-    for (const char* name : names) {
-      QLineEdit* from = input.Box(name);
-      QLineEdit* to = manager.Box(name);
-      if (!from || !to) return false;
-      to->setText(from->text());
+  // The boxes, options and grade in the design order; an option group with nothing chosen in the
+  // input window gets its save fallback (or nothing).
+  for (const DesignStep& step : DesignOrder()) {
+    switch (step.kind) {
+      case DesignStep::Kind::Box: {
+        QLineEdit* from = input.Box(step.box->name);
+        QLineEdit* to = manager.Box(step.box->name);
+        if (!from || !to) return false;
+        to->setText(from->text());
+        break;
+      }
+      case DesignStep::Kind::Options: {
+        std::string_view chosen = step.group->saveFallback;
+        for (std::string_view option : step.group->options)
+          if (!option.empty() && input.Option(option)->isChecked()) {
+            chosen = option;
+            break;
+          }
+        if (!chosen.empty()) manager.SelectOption(chosen);
+        break;
+      }
+      case DesignStep::Kind::Grade:
+        manager.GradeList()->setCurrentIndex(input.GradeList()->currentIndex());
+        break;
     }
-    return true;
-  };
-  // The first option chosen in the input window is chosen here; with none, fallback (or nothing).
-  auto choose = [&](std::initializer_list<const char*> names, const char* fallback) {
-    for (const char* name : names)
-      if (input.Option(name)->isChecked()) return manager.SelectOption(name);
-    if (fallback) manager.SelectOption(fallback);
-  };
-
-  if (!copy({"TxtType", "TxtUn", "TxtIIn", "TxtNn", "TxtPn", "Txtp", "TxtQxishu", "TxtUr", "Txtag", "TxtBr", "TxtUm",
-             "TxtD1", "TxtHj1", "TxtLk", "Txtg", "TxtL1", "TxtWaDu"}))
-    return false;
-  choose({"OptCiWa", "OptCiHuan"}, nullptr);
-  choose({"OptTieYang", "OptLvnie"}, "OptXitu");
-  if (!copy({"TxtD2", "TxtD2i", "TxtZ", "TxtL2"})) return false;
-  manager.GradeList()->setCurrentIndex(input.GradeList()->currentIndex());
-  if (!copy({"TxtKfe", "Txtbt2", "TxtDk", "Txtbk", "TxtK", "TxtBb", "TxtLb"})) return false;
-  choose({"OptZhuanlx", "OptZhuanpd"}, "OptZhuanyx");
-  if (!copy({"TxtW20lx", "Txtr21lx", "Txtr23lx", "Txtd20lx", "Txtd24lx", "TxtW20pd", "TxtW21pd", "TxtW23pd",
-             "Txtd20pd", "Txtd21pd", "Txtd24pd", "TxtW20yx", "Txtr21yx", "Txtd20yx"}))
-    return false;
+  }
   for (std::string_view name : kPerformanceBoxNames) {
     QLineEdit* from = vice.Box(name);
     if (!from) return false;
