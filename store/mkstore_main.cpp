@@ -57,7 +57,7 @@ int main(int argc, char** argv) {
   std::error_code ec;
   if (ifMissing && std::filesystem::exists(std::filesystem::symlink_status(path, ec))) return 0;
   tessavar::store::StoreError error = tessavar::store::CreateEmptyStore(path);
-  if (error) {
+  if (!error.ok()) {
     std::fprintf(stderr, "tessavar-mkstore: %s\n", error.message.c_str());
     return 1;
   }

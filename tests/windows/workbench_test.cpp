@@ -20,6 +20,7 @@
 #include "windows/records/frm_shuju.h"
 #include "windows/records/record_windows.h"
 #include "store/record_store.h"
+#include "tests/fixtures/store_assertions.h"
 #include "windows/design/frm_in_data.h"
 #include "windows/design/frm_vice.h"
 #include "windows/platform/picture_box.h"
@@ -212,7 +213,7 @@ QStringList SheetWithoutDate(Workbench& bench) {
 }
 
 TEST_F(WorkbenchTest, SavedRunIsRecordOneAndItsRecalculationGivesTheSameSheet) {
-  ASSERT_FALSE(store::CreateEmptyStore(StorePath()));
+  ASSERT_STORE_OK(store::CreateEmptyStore(StorePath()));
   TypeDesign();
   Input()->NextButton()->click();
   ASSERT_NE(bench.performanceWindow(false), nullptr);
@@ -229,11 +230,11 @@ TEST_F(WorkbenchTest, SavedRunIsRecordOneAndItsRecalculationGivesTheSameSheet) {
   EXPECT_EQ(bench.recordWindows()->Manager(), nullptr);  // unloaded after the save
 
   store::DesignRecordStore stored;
-  ASSERT_FALSE(stored.Open(StorePath()));
+  ASSERT_STORE_OK(stored.Open(StorePath()));
   ASSERT_EQ(stored.RecordCount(), 1);
-  ASSERT_FALSE(stored.MoveFirst());
+  ASSERT_STORE_OK(stored.MoveFirst());
   store::DesignRecord record;
-  ASSERT_FALSE(stored.Read(record));
+  ASSERT_STORE_OK(stored.Read(record));
   EXPECT_EQ(record.GetByControl("TxtBianHao"), "1");
   EXPECT_EQ(record.GetByControl("TxtUn"), "12");
   EXPECT_EQ(record.GetByControl("TxtWs"), bench.performanceWindow(false)->Box("TxtWs")->text().toStdString());
@@ -270,7 +271,7 @@ TEST_F(WorkbenchTest, SavedRunIsRecordOneAndItsRecalculationGivesTheSameSheet) {
 }
 
 TEST_F(WorkbenchTest, ManagerCommandsShowTheManagerAndItsHintsReachTheStatusBar) {
-  ASSERT_FALSE(store::CreateEmptyStore(StorePath()));
+  ASSERT_STORE_OK(store::CreateEmptyStore(StorePath()));
   const std::function<void()> commands[] = {
       [this] { bench.mainWindow()->findChild<QAction*>("mnuShuJu")->trigger(); },
       [this] { bench.mainWindow()->ToolbarClick("shuju"); },
@@ -291,7 +292,7 @@ TEST_F(WorkbenchTest, ManagerCommandsShowTheManagerAndItsHintsReachTheStatusBar)
 }
 
 TEST_F(WorkbenchTest, ProgramEndDropsTheManagerWithoutAskingAboutItsEdits) {
-  ASSERT_FALSE(store::CreateEmptyStore(StorePath()));
+  ASSERT_STORE_OK(store::CreateEmptyStore(StorePath()));
   bench.ShowManager();
   QPointer<FrmShuju> manager = bench.recordWindows()->Manager();
   ASSERT_NE(manager, nullptr);
@@ -304,7 +305,7 @@ TEST_F(WorkbenchTest, ProgramEndDropsTheManagerWithoutAskingAboutItsEdits) {
   EXPECT_EQ(manager, nullptr);
   EXPECT_EQ(bench.recordWindows(), nullptr);
   store::DesignRecordStore stored;
-  ASSERT_FALSE(stored.Open(StorePath()));
+  ASSERT_STORE_OK(stored.Open(StorePath()));
   EXPECT_EQ(stored.RecordCount(), 0);
 }
 

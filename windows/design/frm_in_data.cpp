@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <algorithm>
 
+#include "engine/box_names.h"
 #include "windows/design/input_frames.h"
 #include "windows/platform/classic_frames.h"
 #include "windows/platform/dialogs.h"
@@ -29,13 +30,31 @@ constexpr int kTabStrip = InputFrames::kTabStrip;
 const QString kWindowHint =
     QStringLiteral("请仔细检查输入数据，务必准确无误！确认后可按<下一步>进行主相绕组设计");
 
-const char* const kFocusOrder[] = {
-    "TxtType", "TxtUn", "TxtIIn", "TxtNn", "TxtPn", "Txtp", "TxtQxishu", "TxtUr", "Txtag", "TxtBr", "TxtUm",
-    "TxtD1", "TxtHj1", "TxtLk", "Txtg", "TxtL1", "TxtWaDu", "OptCiWa", "OptCiHuan", "OptTieYang", "OptLvnie",
-    "OptXitu", "SSTabInData", "TxtD2", "TxtD2i", "TxtZ", "TxtL2", "CmbCL", "TxtKfe", "Txtbt2", "TxtDk", "Txtbk",
-    "TxtK", "TxtBb", "TxtLb", "OptZhuanlx", "OptZhuanpd", "OptZhuanyx", "TxtW20lx", "Txtr21lx", "Txtr23lx",
-    "Txtd20lx", "Txtd24lx", "TxtW20pd", "TxtW21pd", "TxtW23pd", "Txtd20pd", "Txtd21pd", "Txtd24pd", "TxtW20yx",
-    "Txtd20yx", "Txtr21yx", "Cmdok", "Command2", "Cmdend", "CmdBack", "Command1"};
+// The buttons after the design's boxes and options in the focus order.
+constexpr std::string_view kButtonFocusOrder[] = {"Cmdok", "Command2", "Cmdend", "CmdBack", "Command1"};
+
+// The design order of the boxes, options and grade list, with the tab strip between the two tabs,
+// then the buttons.
+std::vector<std::string> FocusOrder() {
+  std::vector<std::string> names;
+  int tab = 0;
+  for (const DesignStep& step : DesignOrder()) {
+    switch (step.kind) {
+      case DesignStep::Kind::Box:
+        if (step.box->tab != tab) names.emplace_back("SSTabInData");
+        tab = step.box->tab;
+        names.emplace_back(step.box->name);
+        break;
+      case DesignStep::Kind::Options:
+        for (std::string_view option : step.group->options)
+          if (!option.empty()) names.emplace_back(option);
+        break;
+      case DesignStep::Kind::Grade: names.emplace_back(kGradeListName); break;
+    }
+  }
+  for (std::string_view button : kButtonFocusOrder) names.emplace_back(button);
+  return names;
+}
 
 }  // namespace
 
@@ -124,7 +143,7 @@ void FrmInData::BuildButtons() {
 }
 
 void FrmInData::BuildFocusOrder() {
-  for (const char* name : kFocusOrder) {
+  for (const std::string& name : FocusOrder()) {
     QWidget* widget = Control(name);
     if (!widget) continue;
     if (!focusOrder_.empty()) setTabOrder(focusOrder_.back(), widget);

@@ -9,7 +9,7 @@
 namespace tessavar {
 
 void RecordBinding::MarkChanged() {
-  if (!showing_) changed_ = true;
+  if (!showing_) emit edited();
 }
 
 void RecordBinding::Bind(std::string_view control, QLineEdit* box) {
@@ -58,7 +58,6 @@ void RecordBinding::Show(const store::DesignRecord& record) {
     }
   }
   showing_ = false;
-  changed_ = false;
 }
 
 void RecordBinding::PutMultiLine(Control& c, const QString& text) {
