@@ -4,7 +4,8 @@
 // grade text; empty = nothing selected) or one of the option groups magnetShape, magnetMaterial,
 // slotShape. A name not given keeps the window's initial text; a name given twice counts with its
 // last value. Blank lines, lines of white space and lines starting with '#' are skipped. The value
-// is everything after the first '=' as it stands, only a trailing CR dropped.
+// is everything after the first '=' as it stands, only a trailing CR dropped. A byte-order mark
+// first is skipped; a text that is not UTF-8 is refused with the first line holding a bad byte.
 #pragma once
 
 #include <map>
