@@ -116,6 +116,7 @@ class DesignEngine {
   bool PassesGradeCheck();
   bool PassesSegmentCheck();
   bool PassesSlotChecks();
+  bool PassesGeometryChecks();  // magnet thickness, yoke height, tooth width above 0
   void ComputeMagnetDiameters();
   void ComputeLengthAndPoleArea();
   void ComputeArmatureGeometry();

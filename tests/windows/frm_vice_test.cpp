@@ -365,6 +365,35 @@ TEST_F(FrmViceTest, RejectedOverrideIsShownAndItsBoxSelectedWhileThePictureStays
   }
 }
 
+// The small motor's speed reaches 0 r/min near 303.5 g·cm, well below its starting torque.
+TEST_F(FrmViceTest, ChosenTorqueBeyondStandstillIsAMessageAndThePictureStays) {
+  ASSERT_EQ(engine.RunInputStage(), DesignEngine::RunOutcome::HandedOver);
+  Picture().Clear();
+  Picture().Print("上次的结果", true);
+  const QImage before = Picture().Image();
+  ask.answer = "500";
+  Button("Command4")->setFocus();
+  Button("Command4")->click();
+  ASSERT_EQ(dialogs.calls.size(), 1u);
+  EXPECT_EQ(dialogs.calls[0].text, QString("该转矩下计算转速为零或负值，已超出电机的运行范围，请输入较小的转矩。"));
+  EXPECT_EQ(dialogs.calls[0].title, QString("错误"));
+  EXPECT_EQ(dialogs.calls[0].icon, Dialogs::Icon::Exclamation);
+  EXPECT_EQ(dialogs.calls[0].buttons, Dialogs::Buttons::Ok);
+  EXPECT_EQ(Picture().Image(), before);
+  EXPECT_EQ(Picture().Lines(), QStringList({"上次的结果"}));
+  EXPECT_EQ(window->focusWidget(), Button("Command4"));  // no box is focused
+  EXPECT_EQ(engine.ports().reports, &reports);
+  EXPECT_TRUE(reports.reports.empty());
+  EXPECT_FALSE(window->Busy());
+
+  // A torque the motor can turn at is shown below, as usual.
+  dialogs.calls.clear();
+  ask.answer = "300";
+  Button("Command4")->click();
+  EXPECT_TRUE(dialogs.calls.empty());
+  EXPECT_TRUE(AnyLineContains("转矩 300.00000 g.cm"));
+}
+
 TEST_F(FrmViceTest, APressWhileARoutineRunsDoesNothing) {
   window->Box("TxtDm")->setText("");
   Picture().Print("保留", true);

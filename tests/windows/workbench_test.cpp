@@ -138,6 +138,43 @@ TEST_F(WorkbenchTest, FailingChecksAreShownOnTheirTabAndBox) {
   }
 }
 
+TEST_F(WorkbenchTest, ImpossibleGeometryIsShownOnTheArmatureTabWithTheBoxToChange) {
+  struct Case {
+    const char* box;
+    const char* text;
+    const char* message;
+    const char* focus;
+  };
+  const Case cases[] = {
+      // a 3.6 cm can leaves no room for the magnets around a 3.2 cm armature
+      {"TxtD1", "3.6", "磁钢厚度为零或负值：机壳内径小于电枢外径加两倍气隙，请检查机壳外径、机壳厚度、气隙与电枢外径。",
+       "TxtD2"},
+      {"TxtD2i", "2.0", "电枢轭高为零或负值：槽深与冲片内径超出了电枢外径，请检查槽形尺寸与电枢冲片内径。", "TxtD2i"},
+      {"Txtbt2", "-0.1", "电枢齿宽为零或负值：槽太宽或槽数太多，请检查槽形尺寸、槽数与齿宽。", "Txtbt2"},
+  };
+  TypeDesign();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.box);
+    QLineEdit* changed = Input()->Box(c.box);
+    const QString good = changed->text();
+    changed->setText(QString::fromUtf8(c.text));
+    Input()->Tabs()->setCurrentIndex(0);
+    dialogs.calls.clear();
+    Input()->NextButton()->click();
+    ASSERT_EQ(dialogs.calls.size(), 1u);
+    EXPECT_EQ(dialogs.calls[0].text, QString::fromUtf8(c.message));
+    EXPECT_EQ(dialogs.calls[0].title, "错误");
+    EXPECT_EQ(dialogs.calls[0].icon, Dialogs::Icon::Exclamation);
+    EXPECT_EQ(Input()->Tabs()->currentIndex(), 1);
+    QLineEdit* focused = Input()->Box(c.focus);
+    EXPECT_EQ(Input()->focusWidget(), focused);
+    EXPECT_EQ(focused->selectedText(), focused->text());
+    EXPECT_TRUE(Input()->isVisible());
+    EXPECT_EQ(bench.performanceWindow(false), nullptr);
+    changed->setText(good);
+  }
+}
+
 TEST_F(WorkbenchTest, WindingCommandShowsInputAndUnloadsPerformanceWindow) {
   TypeDesign();
   Input()->NextButton()->click();
@@ -268,6 +305,28 @@ TEST_F(WorkbenchTest, SavedRunIsRecordOneAndItsRecalculationGivesTheSameSheet) {
   for (const char* name : {"Txtujb", "TxtBing", "TxtDm", "TxtWs"})
     EXPECT_EQ(vice->Box(name)->cursorPosition(), 0) << name;
   for (const char* name : {"TxtType", "TxtIIn", "Txtd24lx"}) EXPECT_EQ(Input()->Box(name)->cursorPosition(), 0) << name;
+}
+
+TEST_F(WorkbenchTest, RecalculatedRecordWithImpossibleGeometryIsRefused) {
+  ASSERT_FALSE(store::CreateEmptyStore(StorePath()));
+  TypeDesign();
+  Input()->NextButton()->click();
+  ASSERT_NE(bench.performanceWindow(false), nullptr);
+  ViceButton(bench, "CmdShuJu")->click();
+  bench.mainWindow()->findChild<QAction*>("mnuShuJu")->trigger();
+  FrmShuju* manager = bench.recordWindows()->Manager();
+  ASSERT_NE(manager, nullptr);
+  // The stored design with a slot deeper than the armature's radius allows.
+  manager->Box("Txtd24lx")->setText("1.5");
+  manager->Button("Command1")->click();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  ASSERT_TRUE(Input()->isVisible());
+  ASSERT_EQ(Input()->Box("Txtd24lx")->text(), "1.5");
+  dialogs.calls.clear();
+  Input()->NextButton()->click();
+  EXPECT_EQ(Warnings(), QStringList({"电枢轭高为零或负值：槽深与冲片内径超出了电枢外径，请检查槽形尺寸与电枢冲片内径。"}));
+  EXPECT_EQ(Input()->Tabs()->currentIndex(), 1);
+  EXPECT_EQ(Input()->focusWidget(), Input()->Box("TxtD2i"));
 }
 
 TEST_F(WorkbenchTest, ManagerCommandsShowTheManagerAndItsHintsReachTheStatusBar) {
