@@ -76,6 +76,7 @@ TEST_F(MFrmTest, MenusWithHiddenItemsAndShortcuts) {
       {"mnuXuanxing", false, {}},   {"mnuSheet", false, {}},        {"mnuDuan", false, {}},
       {"mnuWire", true, Qt::Key_F5}, {"mnuCmp", true, Qt::Key_F12}, {"mnuXian", false, {}},
       {"mnuCao", false, {}},        {"mnuShuJu", true, {}},         {"mnuZiliao", false, {}},
+      {"mnuCheck", true, Qt::Key_F6}, {"mnuLimits", true, {}},
       {"mnuHelpC", true, Qt::Key_F1}, {"mnuAbout", true, {}},
   };
   for (const Item& item : items) {

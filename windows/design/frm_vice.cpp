@@ -1,5 +1,6 @@
 #include "windows/design/frm_vice.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
@@ -176,6 +177,10 @@ FrmVice::FrmVice(DesignEngine& engine, Dialogs& dialogs, QWidget* parent)
   BuildButtons();
   SetFocusOrder();
   UseClassicFrames(this);
+  auto* check = new QAction(this);
+  check->setShortcut(QKeySequence(Qt::Key_F6));
+  connect(check, &QAction::triggered, this, &FrmVice::checkRequested);
+  addAction(check);
 
   // As loaded: the stray-loss box shows its value with four decimals, "0.0000" when empty.
   QLineEdit* bing = Box("TxtBing");
@@ -302,6 +307,10 @@ QMenu* FrmVice::CreatePictureMenu(QWidget* parent) {
   picture->setObjectName(QStringLiteral("mnuSaveChart"));
   QAction* curves = menu->addAction(QStringLiteral("导出曲线数据…"), this, [this] { RunOnce([this] { ExportCurveData(); }); });
   curves->setObjectName(QStringLiteral("mnuExportCurves"));
+  menu->addSeparator();
+  QAction* check = menu->addAction(QStringLiteral("设计检查(&K)"), this, &FrmVice::checkRequested);
+  check->setObjectName(QStringLiteral("mnuCheck"));
+  check->setShortcut(QKeySequence(Qt::Key_F6));
   return menu;
 }
 

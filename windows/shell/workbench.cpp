@@ -10,6 +10,7 @@
 
 #include "engine/box_names.h"
 #include "windows/records/record_windows.h"
+#include "windows/design/design_check.h"
 #include "windows/design/frm_in_data.h"
 #include "windows/design/frm_vice.h"
 #include "windows/platform/dialogs.h"
@@ -50,6 +51,9 @@ Workbench::Workbench(Dialogs& dialogs, QObject* parent, std::function<std::files
   ports.clock = this;
   connect(mfrm_.get(), &MFrm::windingRequested, this, &Workbench::ShowWinding);
   connect(mfrm_.get(), &MFrm::managerRequested, this, &Workbench::ShowManager);
+  connect(mfrm_.get(), &MFrm::checkRequested, this, &Workbench::ShowCheck);
+  connect(mfrm_.get(), &MFrm::limitsRequested, this, &Workbench::EditRuleLimits);
+  ruleSettings_ = LoadUserRuleSettings();
   connect(mfrm_.get(), &MFrm::ended, this, &Workbench::EndProgram);
   connect(records_.get(), &RecordWindows::statusHint, mfrm_.get(), &MFrm::SetHint);
   mfrm_->SetCloseFiles([this] { sheetFiles_.CloseAll(); });
@@ -57,6 +61,7 @@ Workbench::Workbench(Dialogs& dialogs, QObject* parent, std::function<std::files
 
 Workbench::~Workbench() {
   records_.reset();  // the manager reaches the design windows through this object
+  delete check_.data();
   delete vice_.data();
   delete inData_.data();
   engine_.ports() = {};
@@ -89,6 +94,9 @@ FrmVice* Workbench::performanceWindow(bool load) {
             [this] { printing::PrintWindowImage(vice_, QPoint(1500, 1500)); });
     connect(vice_, &FrmVice::saveRequested, this, &Workbench::SaveDesign);
     connect(vice_, &FrmVice::statusHint, mfrm_.get(), &MFrm::SetHint);
+    connect(vice_, &FrmVice::checkRequested, this, &Workbench::ShowCheck);
+    // Each routine of the window (recalculation, chosen torque …) may change the rated point.
+    connect(vice_, &FrmVice::idle, this, &Workbench::RefreshCheck);
   }
   return vice_;
 }
@@ -109,6 +117,7 @@ void Workbench::RunDesign() {
   const DesignEngine::RunOutcome outcome = engine_.RunInputStage();
   ports.reports = previous;
   busy_ = false;
+  RefreshCheck();
   if (outcome != DesignEngine::RunOutcome::HandedOver) return;
   if (inData_) inData_->hide();
   FrmVice* vice = performanceWindow();
@@ -131,6 +140,36 @@ void Workbench::UnloadPerformanceWindow() {
 }
 
 void Workbench::UnloadInputWindow() { delete inData_.data(); }
+
+void Workbench::ShowCheck() {
+  if (!check_) {
+    check_ = new FrmCheck;
+    check_->setAttribute(Qt::WA_DeleteOnClose);
+    connect(check_, &FrmCheck::limitsRequested, this, &Workbench::EditRuleLimits);
+  }
+  RefreshCheck();
+  check_->showNormal();
+  check_->raise();
+  check_->activateWindow();
+}
+
+FrmCheck* Workbench::checkWindow() const { return check_; }
+
+void Workbench::EditRuleLimits() {
+  QWidget* parent = check_ && check_->isVisible() ? static_cast<QWidget*>(check_) : mfrm_.get();
+  RuleLimitsDialog dialog(ruleSettings_, parent);
+  if (dialog.exec() != QDialog::Accepted) return;
+  ruleSettings_ = dialog.Settings();
+  if (!SaveUserRuleSettings(ruleSettings_)) {
+    dialogs_.Message(parent, QStringLiteral("设计检查限值无法保存到 %1，本次运行仍按新限值检查。").arg(RuleSettingsPath()),
+                     QStringLiteral("设计检查限值"), Dialogs::Icon::Exclamation, Dialogs::Buttons::Ok);
+  }
+  RefreshCheck();
+}
+
+void Workbench::RefreshCheck() {
+  if (check_) check_->ShowResults(EvaluateDesignRules(engine_.RatedRecord(), ruleSettings_));
+}
 
 void Workbench::ShowManager() {
   if (records_) records_->ShowManager();
