@@ -136,6 +136,8 @@ class DesignEngine {
 
   MotorDesign d_;
   EnginePorts ports_;
+  NullSurface noSurface_;  // drawn on when ports_.surface is null; one per engine, so runs on
+                           // several threads share no state
   std::set<std::size_t> touched_;
   std::vector<ChartPoint> chartPoints_;
 };

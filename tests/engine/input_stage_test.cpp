@@ -9,6 +9,7 @@
 #include "engine/design_engine.h"
 #include "engine/memory_ports.h"
 #include "tests/fixtures/small_motor.h"
+#include "tests/doubles/port_doubles.h"
 
 namespace tessavar {
 
@@ -284,7 +285,7 @@ TEST(InputChecks, GradeSetsTheSpecificIronLoss) {
     DesignRun run;
     run.fields.grade_ = grade;
     run.Run();
-    EXPECT_EQ(run.d().pFeSpec, loss) << grade;
+    EXPECT_EQ(run.d().pFePerKg, loss) << grade;
   }
   DesignRun run;
   run.fields.grade_ = "dr510-50";  // case matters

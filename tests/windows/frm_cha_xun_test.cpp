@@ -14,7 +14,7 @@
 #include "windows/records/frm_shuju.h"
 #include "windows/records/record_windows.h"
 #include "store/record_store.h"
-#include "windows/platform/scripted_dialogs.h"
+#include "tests/doubles/scripted_dialogs.h"
 
 namespace tessavar {
 namespace {
