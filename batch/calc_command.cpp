@@ -8,9 +8,11 @@
 
 #include "common/gbk_text.h"
 #include "batch/batch_run.h"
+#include "batch/calibrate.h"
 #include "batch/chart_export.h"
 #include "batch/cli_args.h"
 #include "batch/design_file.h"
+#include "batch/rules_file.h"
 #include "batch/sweep.h"
 
 namespace tessavar {
@@ -44,6 +46,26 @@ int RunSweepCommand(const DesignInput& design, const CliArgs& cli) {
   return 0;
 }
 
+// Fits the factors to the measured points and prints them (exit 3 when the points are refused).
+int RunCalibrateCommand(const DesignInput& design, const CliArgs& cli) {
+  const MeasurementsParse measured = ReadMeasurementsFile(cli.calibrate);
+  if (!measured.measurements) {
+    std::fprintf(stderr, "tessavar-calc: %s\n", measured.error.c_str());
+    return 1;
+  }
+  std::fprintf(stderr, "tessavar-calc: %s\n", measured.notice.c_str());
+  const CalibrationRun run = RunCalibration(design, cli.options, *measured.measurements);
+  Write(stderr, run.reports);
+  if (run.exitCode == 3) std::fprintf(stderr, "tessavar-calc: %s\n", run.result.refusal.c_str());
+  if (run.exitCode != 0) return run.exitCode;
+  Write(stdout, cli.csv ? CalibrationCsv(run.result) : CalibrationText(run.result, *measured.measurements));
+  if (std::fflush(stdout) != 0) {
+    std::fprintf(stderr, "tessavar-calc: cannot write the output\n");
+    return 1;
+  }
+  return 0;
+}
+
 }  // namespace
 
 bool WantsPictures(const CliArgs& cli) { return !cli.png.empty() || !cli.svg.empty() || !cli.pdf.empty(); }
@@ -60,12 +82,29 @@ int RunCalcCommand(int argc, char** argv, const PictureWriter& pictures) {
     std::printf("%s\n", kUsage);
     return 0;
   }
-  const DesignParse design = ReadDesignFile(cli.designPath);
+  DesignParse design = ReadDesignFile(cli.designPath);
   if (!design.design) {
     std::fprintf(stderr, "tessavar-calc: %s\n", design.error.c_str());
     return 1;
   }
+  if (!cli.rulesPath.empty()) {
+    const RulesParse rules = ReadRulesFile(cli.rulesPath);
+    if (!rules.settings) {
+      std::fprintf(stderr, "tessavar-calc: %s\n", rules.error.c_str());
+      return 1;
+    }
+    cli.options.rules = *rules.settings;
+  }
   cli.options.date = cli.date ? *cli.date : TodayText();
+  if (!cli.calibrate.empty()) return RunCalibrateCommand(*design.design, cli);
+  if (!cli.factors.empty()) {
+    const FactorsParse factors = ReadFactorsFile(cli.factors);
+    if (!factors.factors) {
+      std::fprintf(stderr, "tessavar-calc: %s\n", factors.error.c_str());
+      return 1;
+    }
+    design.design->calibration = *factors.factors;
+  }
   if (!cli.sweeps.empty()) return RunSweepCommand(*design.design, cli);
   if (cli.csv) {
     const ChartCsvResult chart = ChartCsv(*design.design, cli.options);
@@ -79,7 +118,7 @@ int RunCalcCommand(int argc, char** argv, const PictureWriter& pictures) {
     return chart.exitCode;
   }
   // Pictures alone print nothing on standard output; with an output mode, that output comes first.
-  if (WantsPictures(cli) && !cli.outputGiven) return pictures(*design.design, cli, true);
+  if (WantsPictures(cli) && !cli.outputGiven && !cli.options.check) return pictures(*design.design, cli, true);
   const BatchResult result = RunBatch(*design.design, cli.options);
   Write(stderr, result.reports);
   Write(stdout, cli.gbk ? Utf8ToGbk(result.out).bytes : result.out);

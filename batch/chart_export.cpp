@@ -52,6 +52,7 @@ ChartSession::ChartSession(const DesignInput& design, const BatchOptions& option
   fields_.slotShape_ = design.slotShape;
   fields_.grade_ = design.grade;
   clock_.date = options.date;
+  engine_.SetCalibration(design.calibration);
 }
 
 bool ChartSession::Run() {

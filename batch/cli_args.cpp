@@ -28,7 +28,15 @@ bool ParsePictureSize(const std::string& text, CliArgs& cli) {
 // The rules between the sweep and export options and the others; empty when they agree.
 std::string ExportConflict(const CliArgs& cli, bool sizeGiven) {
   const bool pictures = !cli.png.empty() || !cli.svg.empty() || !cli.pdf.empty();
+  if (!cli.calibrate.empty()) {
+    if (!cli.sweeps.empty() || cli.outputGiven || pictures || sizeGiven || cli.gbk || cli.threads || cli.shard) {
+      return "--calibrate goes only with --csv, --recalc and --date";
+    }
+    if (!cli.factors.empty()) return "--calibrate fits the factors; leave out --factors";
+    return {};
+  }
   if (!cli.sweeps.empty()) {
+    if (cli.options.check) return "--sweep does not go with --check (the sweep's CSV has the rules columns)";
     if (cli.outputGiven) return "--sweep does not go with --dump, --summary or --chart";
     if (!cli.options.torques.empty()) return "--sweep does not go with --torque";
     if (cli.gbk) return "--sweep writes UTF-8 CSV; leave out --gbk";
@@ -37,8 +45,10 @@ std::string ExportConflict(const CliArgs& cli, bool sizeGiven) {
     return {};
   }
   if (cli.threads || cli.shard) return "-j and --shard go with --sweep";
+  if (!cli.rulesPath.empty() && !cli.options.check) return "--rules goes with --check or --sweep";
   if (cli.csv && cli.options.output != BatchOutput::Chart) return "--csv goes with --sweep or --chart";
   if (cli.csv && cli.gbk) return "--csv writes UTF-8; leave out --gbk";
+  if (cli.csv && cli.options.check) return "--csv does not go with --check";
   if (sizeGiven && !pictures) return "--size goes with --png, --svg or --pdf";
   return {};
 }
@@ -85,6 +95,13 @@ CliParse ParseCommandLine(const std::vector<std::string>& args) {
       cli.options.output = a == "--dump"      ? BatchOutput::Dump
                            : a == "--summary" ? BatchOutput::Summary
                                               : BatchOutput::Chart;
+    } else if (a == "--check") {
+      cli.options.check = true;
+    } else if (a == "--rules") {
+      const std::string* v = value();
+      if (!v || v->empty()) return fail("--rules needs a file name");
+      if (!cli.rulesPath.empty()) return fail("--rules given twice");
+      cli.rulesPath = *v;
     } else if (a == "--gbk") {
       cli.gbk = true;
     } else if (a == "--sweep") {
@@ -118,6 +135,12 @@ CliParse ParseCommandLine(const std::vector<std::string>& args) {
       if (!v || v->empty()) return failExport(a + " needs a file name");
       if (!file.empty()) return failExport(a + " given twice");
       file = *v;
+    } else if (a == "--calibrate" || a == "--factors") {
+      std::string& file = a == "--calibrate" ? cli.calibrate : cli.factors;
+      const std::string* v = value();
+      if (!v || v->empty()) return failExport(a + " needs a file name");
+      if (!file.empty()) return failExport(a + " given twice");
+      file = *v;
     } else if (a == "--size") {
       const std::string* v = value();
       if (!v) return failExport("--size needs WxH in pixels");
@@ -135,6 +158,8 @@ CliParse ParseCommandLine(const std::vector<std::string>& args) {
   }
   if (!haveDesign && !cli.help) return fail("no design file given");
   cli.outputGiven = outputChosen;
+  // --check on its own prints the rules alone, not the sheet.
+  if (cli.options.check && !outputChosen) cli.options.output = BatchOutput::None;
   if (std::string conflict = ExportConflict(cli, sizeGiven); !conflict.empty()) {
     return failExport(std::move(conflict));
   }

@@ -17,6 +17,7 @@ struct CliArgs {
   bool gbk = false;
   bool help = false;
   bool outputGiven = false;  // --dump, --summary or --chart given
+  std::string rulesPath;     // --rules FILE: the design rules' limits; empty: the defaults
 
   // Sweeps and exports.
   std::vector<SweepAxis> sweeps;   // in the order given: the first varies slowest
@@ -25,6 +26,10 @@ struct CliArgs {
   std::optional<SweepShard> shard;
   std::string png, svg, pdf;       // chart pictures to write; empty: none
   int width = 513, height = 281;   // --size WxH of the pictures, pixels
+
+  // Calibration.
+  std::string calibrate;  // --calibrate MEASURED.csv: fit the factors and print them
+  std::string factors;    // --factors FILE: "cal.*" lines applied to the run, sweep or chart
 };
 
 struct CliParse {
@@ -35,12 +40,14 @@ struct CliParse {
 
 inline constexpr const char* kUsage =
     "usage: tessavar-calc DESIGN [--date MM-DD-YYYY] [--torque T]... [--recalc] "
-    "[--dump | --summary | --chart] [--gbk]";
+    "[--dump | --summary | --chart] [--check] [--rules FILE] [--gbk]";
 
 // The forms of the sweep and export options, for their usage messages.
 inline constexpr const char* kExportUsage =
     "       tessavar-calc DESIGN --sweep NAME=FROM:TO:STEP [--sweep ...] [--csv] [-j N] [--shard I/N] [--recalc]\n"
-    "       tessavar-calc DESIGN [--chart --csv] [--png FILE] [--svg FILE] [--pdf FILE] [--size WxH]";
+    "       tessavar-calc DESIGN [--chart --csv] [--png FILE] [--svg FILE] [--pdf FILE] [--size WxH]\n"
+    "       tessavar-calc DESIGN --calibrate MEASURED.csv [--csv] [--recalc]\n"
+    "       tessavar-calc DESIGN --factors FILE [any of the above but --calibrate]";
 
 // Largest side of a chart picture in pixels.
 inline constexpr int kMaxPictureSide = 20000;

@@ -120,6 +120,9 @@ DesignParse ParseDesignText(std::string_view text, std::string_view fileName) {
       d.texts.insert_or_assign(std::string(name), std::string(value));
     } else if (name == "CmbCL") {
       d.grade = std::string(value);
+    } else if (name.substr(0, 4) == "cal.") {
+      std::string message;
+      if (!SetFactorText(d.calibration, name.substr(4), value, &message)) return fail(message);
     } else if (name == "magnetShape" || name == "magnetMaterial" || name == "slotShape") {
       if (auto message = ApplyOption(d, name, value); !message.empty()) return fail(message);
     } else {

@@ -4,7 +4,8 @@
 // grade text; empty = nothing selected) or one of the option groups magnetShape, magnetMaterial,
 // slotShape. A name not given keeps the window's initial text; a name given twice counts with its
 // last value. Blank lines, lines of white space and lines starting with '#' are skipped. The value
-// is everything after the first '=' as it stands, only a trailing CR dropped.
+// is everything after the first '=' as it stands, only a trailing CR dropped. Lines "cal.NAME=value"
+// carry the calibration factors (phi, ct, r, ujb, p0); a design without them runs the classic model.
 #pragma once
 
 #include <map>
@@ -12,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/calibration.h"
 #include "engine/motor_design.h"
 
 namespace tessavar {
@@ -25,6 +27,7 @@ struct DesignInput {
   MagnetMaterial magnetMaterial = MagnetMaterial::Ferrite;
   SlotShape slotShape = SlotShape::Pear;
   std::string grade = "DR510-50";
+  CalibrationFactors calibration;  // "cal.*" lines
 };
 
 struct DesignParse {

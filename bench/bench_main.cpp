@@ -16,7 +16,6 @@
 #include "batch/design_file.h"
 #include "batch/memory_sheet_files.h"
 #include "bench/example_design.h"
-#include "tests/doubles/port_doubles.h"
 
 namespace tessavar {
 namespace {

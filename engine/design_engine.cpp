@@ -13,13 +13,14 @@ int16_t I16(R a) {
 DesignEngine::DesignEngine(EnginePorts ports) : ports_(ports) {}
 
 void DesignEngine::Touch(const void* field) {
-  touched_.insert(static_cast<std::size_t>(static_cast<const char*>(field) -
-                                           reinterpret_cast<const char*>(&d_)));
+  touched_.set(static_cast<std::size_t>(static_cast<const char*>(field) -
+                                        reinterpret_cast<const char*>(&d_)));
 }
 
 bool DesignEngine::WasTouched(const void* field) const {
-  return touched_.count(static_cast<std::size_t>(static_cast<const char*>(field) -
-                                                 reinterpret_cast<const char*>(&d_))) != 0;
+  const auto offset = static_cast<std::size_t>(static_cast<const char*>(field) -
+                                               reinterpret_cast<const char*>(&d_));
+  return offset < touched_.size() && touched_.test(offset);
 }
 
 void DesignEngine::Set(float& field, R value) {

@@ -1,5 +1,6 @@
 // Simple implementations of the ports for runs without windows: box texts held in a map, the sheet
-// view as text, a prepared torque answer and a fixed date. Used by the batch command and the tests.
+// view as text, a prepared torque answer, a fixed date and the reports kept in a list. Used by the
+// batch command, the calibration and the tests.
 #pragma once
 
 #include <map>
@@ -57,6 +58,13 @@ class FixedClock : public ClockPort {
   explicit FixedClock(std::string d = "01-01-2000") : date(std::move(d)) {}
   std::string Today() const override { return date; }
   std::string date;
+};
+
+// Keeps every report the engine presents, in order.
+class RecordingReportPort : public ReportPort {
+ public:
+  void Present(const InputReport& report) override { reports.push_back(report); }
+  std::vector<InputReport> reports;
 };
 
 }  // namespace tessavar

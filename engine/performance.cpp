@@ -16,13 +16,15 @@ void DesignEngine::CalcPerformancePoint() {
   Step([&] { rated = R(d.T2) == Round32(R(97500) * d.P2n / d.Nn); });
   if (rated) CalcDesignConstants();
   CalcPointQuantities();
+  if (rated) rated_ = d_;
 }
 
 void DesignEngine::CalcDesignConstants() {
   auto& d = d_;
+  const CalibrationFactors& f = calibration_;
   // Torque constant (g·cm/A) from the conductors per slot, the poles and the magnet flux (maxwell):
   // 8.4301/4·10^−5 is the method's own empirical figure, not the starting torque's relation below.
-  Step([&] { Set(d.CT, R(8.4301) / 4 * d.N / d.Z * d.p * d.phiM * 1e-5); });
+  Step([&] { Set(d.CT, Scaled(R(8.4301) / 4 * d.N / d.Z * d.p * d.phiM * 1e-5, f.ct * f.phi)); });
   // Teeth: the ring between the armature surface and the slot bottoms, less the Z slots; 7.8 g/cm³
   // of lamination steel, /1000 from g to kg.
   Step([&] {
@@ -57,27 +59,28 @@ void DesignEngine::CalcDesignConstants() {
     Set(d.pMec, R(0.01) * d.Lk * d.D2i * Sqrt(R(d.Grot) / d.D2i * surfaceSpeed));
   });
   Step([&] { Set(d.strayLossW, BoxValue("TxtBing")); });
-  Step([&] { Set(d.p0, R(d.pFe) + d.pMec + d.strayLossW); });
+  Step([&] { Set(d.p0, Scaled(R(d.pFe) + d.pMec + d.strayLossW, f.p0)); });
   // No-load torque (g·cm) of the losses: 10^5/1.0273 = 97 343 ≈ 60/(2π)·10^5/9.81, watts at r/min
   // into g·cm, more exactly than the rated torque's 97500.
   Step([&] { Set(d.T0, R(d.p0) / d.Nn / 1.0273 * 1e5); });
   Step([&] { Set(d.I0, R(d.T0) / d.CT); });
   Step([&] { Set(d.n0, SpeedAt(d.I0)); });
-  Step([&] { Set(d.Ist, (R(d.Un) - d.ujb) / d.Rhot); });
+  Step([&] { Set(d.Ist, (R(d.Un) - Shifted(d.ujb, f.ujb)) / Scaled(d.Rhot, f.r)); });
   Step([&] { Set(d.IstRatio, R(d.Ist) / d.In); });
   // Starting torque: p·N·kp·phi·I/(4π) (two paths, p counting poles) is in 10^−8 N·m with phi in
   // maxwell; 10^5/9.81 g·cm per N·m makes the divisor 9.81·1000.
-  Step([&] { Set(d.Tst, R(d.p) * d.N * d.kp * d.phiDelta / 4 / kPi / 9.81 / 1000 * d.Ist); });
+  Step([&] { Set(d.Tst, R(d.p) * d.N * d.kp * Scaled(d.phiDelta, f.phi) / 4 / kPi / 9.81 / 1000 * d.Ist); });
   Step([&] { Set(d.TstRatio, R(d.Tst) / (R(97500) * d.P2n / d.Nn)); });
 }
 
 R DesignEngine::SpeedAt(float current) const {
   const auto& d = d_;
+  const CalibrationFactors& f = calibration_;
   // Supply less the brush drop and the armature drop, turned into speed by the EMF relation of the
   // winding (120 and 10^8 as there). The armature drop weighs the current through Rhot by
   // 4/(3·Z) + 0.5, the method's allowance.
-  return R(120) * (R(d.Un) - R(current) * d.Rhot * (R(4) / 3 / d.Z + 0.5) - d.ujb) * 1e8 / d.p / d.kp /
-         d.phiDelta / d.N;
+  return R(120) * (R(d.Un) - R(current) * Scaled(d.Rhot, f.r) * (R(4) / 3 / d.Z + 0.5) - Shifted(d.ujb, f.ujb)) *
+         1e8 / d.p / d.kp / Scaled(d.phiDelta, f.phi) / d.N;
 }
 
 void DesignEngine::CalcPointQuantities() {

@@ -4,13 +4,14 @@
 #   -> windows/records -> windows/shell
 # A folder includes headers of its own layer and of the layers before it, never of a later one;
 # common, engine, store and batch include no Qt header. Tests, benchmarks and fuzz targets may use
-# the layer they test and those before it (tests/<layer>; tests/windows and tests/doubles any).
+# the layer they test and those before it (tests/<layer>; tests/windows and tests/doubles any); the
+# Python module the batch library and those before it.
 # With the path of a built tessavar-calc it also checks that the program links no Qt library.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 status=0
-grep -rn -E '^#include' --include='*.h' --include='*.cpp' common engine store batch windows tests bench fuzz |
+grep -rn -E '^#include' --include='*.h' --include='*.cpp' common engine store batch windows tests bench fuzz python |
   LC_ALL=C sort | awk '
   BEGIN {
     n = split("common engine store batch windows/painting windows/platform windows/design windows/records windows/shell", layer, " ")
@@ -27,7 +28,7 @@ grep -rn -E '^#include' --include='*.h' --include='*.cpp' common engine store ba
     if (path ~ /^tests\/common\//) return 1
     if (path ~ /^tests\/engine\//) return 2
     if (path ~ /^tests\/(store|fixtures)\//) return 3
-    if (path ~ /^(tests\/(batch|fault)|bench|fuzz)\//) return 4
+    if (path ~ /^(tests\/(batch|fault)|bench|fuzz|python)\//) return 4
     if (path ~ /^tests\//) return n
     return rankOf(path)
   }

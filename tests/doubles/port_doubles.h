@@ -1,6 +1,6 @@
 // Test doubles of the engine's ports: each records what the engine handed it or answers from a
-// script, so that a test can check the engine's side of a conversation. Only tests and benchmarks
-// use them; no program links them.
+// script, so that a test can check the engine's side of a conversation. Only tests use them; no
+// program links them.
 #pragma once
 
 #include <string>
@@ -9,13 +9,6 @@
 #include "engine/ports.h"
 
 namespace tessavar {
-
-// Keeps every report the engine presents, in order.
-class RecordingReportPort : public ReportPort {
- public:
-  void Present(const InputReport& report) override { reports.push_back(report); }
-  std::vector<InputReport> reports;
-};
 
 // A clock standing at one date that counts the engine's yields to the message loop.
 class YieldCountingClock : public ClockPort {

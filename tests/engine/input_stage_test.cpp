@@ -9,7 +9,6 @@
 #include "engine/design_engine.h"
 #include "engine/memory_ports.h"
 #include "tests/fixtures/small_motor.h"
-#include "tests/doubles/port_doubles.h"
 
 namespace tessavar {
 

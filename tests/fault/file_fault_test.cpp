@@ -17,7 +17,6 @@
 #include "store/record_store.h"
 #include "tests/fault/child_process.h"
 #include "batch/design_file.h"
-#include "tests/doubles/port_doubles.h"
 
 namespace tessavar::fault {
 namespace {

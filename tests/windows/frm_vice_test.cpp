@@ -36,7 +36,6 @@
 #include "windows/platform/picture_box.h"
 #include "tests/doubles/scripted_dialogs.h"
 #include "tests/fixtures/small_motor.h"
-#include "tests/doubles/port_doubles.h"
 
 namespace tessavar {
 namespace {

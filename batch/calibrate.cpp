@@ -1,0 +1,399 @@
+#include "batch/calibrate.h"
+
+#include <array>
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "common/gbk_text.h"
+#include "engine/design_engine.h"
+#include "engine/memory_ports.h"
+#include "engine/recording_surface.h"
+#include "batch/csv.h"
+#include "batch/memory_sheet_files.h"
+
+namespace tessavar {
+
+namespace {
+
+// A measurement file is a few dozen lines; anything far larger is not one.
+constexpr std::size_t kMaxMeasurementBytes = 1u << 20;
+constexpr std::size_t kMaxPoints = 10000;
+
+// 1 g·cm = 9.80665e-5 N·m (standard gravity).
+constexpr double kGcmPerMilliNm = 1e-3 / 9.80665e-5;
+
+struct Unit {
+  std::string_view text;
+  double toEngine;  // multiply a value in this unit to get the engine's unit
+};
+struct Column {
+  char name;                      // U, T, N, I (upper case)
+  std::string_view quantity;      // for messages
+  std::string_view engineUnit;
+  std::array<Unit, 8> units;
+};
+constexpr std::array<Column, 4> kColumns = {{
+    {'U', "电压", "V", {{{"V", 1}, {"mV", 1e-3}}}},
+    {'T', "转矩", "g·cm",
+     {{{"g·cm", 1}, {"g.cm", 1}, {"g*cm", 1}, {"g＊cm", 1}, {"gcm", 1}, {"mN·m", kGcmPerMilliNm},
+       {"mN.m", kGcmPerMilliNm}, {"N·m", 1e3 * kGcmPerMilliNm}}}},
+    {'N', "转速", "r/min", {{{"r/min", 1}, {"rpm", 1}, {"转/分", 1}}}},
+    {'I', "电流", "A", {{{"A", 1}, {"mA", 1e-3}}}},
+}};
+
+bool IsValidUtf8(std::string_view s) {
+  std::size_t i = 0;
+  while (i < s.size()) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    std::size_t extra = 0;
+    if (c < 0x80) {
+      ++i;
+      continue;
+    } else if ((c & 0xE0) == 0xC0 && c >= 0xC2) {
+      extra = 1;
+    } else if ((c & 0xF0) == 0xE0) {
+      extra = 2;
+    } else if ((c & 0xF8) == 0xF0 && c <= 0xF4) {
+      extra = 3;
+    } else {
+      return false;
+    }
+    if (i + extra >= s.size()) return false;
+    for (std::size_t k = 1; k <= extra; ++k) {
+      if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
+    }
+    i += extra + 1;
+  }
+  return true;
+}
+
+std::string_view Trim(std::string_view s) {
+  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '"'; };
+  while (!s.empty() && blank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && blank(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+std::vector<std::string_view> SplitFields(std::string_view line, char sep) {
+  std::vector<std::string_view> out;
+  while (true) {
+    const std::size_t at = line.find(sep);
+    out.push_back(Trim(line.substr(0, at)));
+    if (at == std::string_view::npos) break;
+    line.remove_prefix(at + 1);
+  }
+  return out;
+}
+
+// "T [g·cm]", "T(g.cm)", "T/g·cm", "T（g·cm）": the letter and the unit between the brackets.
+bool SplitHeader(std::string_view cell, char* name, std::string_view* unit) {
+  if (cell.empty()) return false;
+  const char c = static_cast<char>(std::toupper(static_cast<unsigned char>(cell.front())));
+  cell.remove_prefix(1);
+  if (!cell.empty() && std::isalpha(static_cast<unsigned char>(cell.front()))) return false;
+  cell = Trim(cell);
+  for (std::string_view open : {"[", "(", "/", "（"}) {
+    if (cell.substr(0, open.size()) == open) {
+      cell.remove_prefix(open.size());
+      break;
+    }
+  }
+  for (std::string_view close : {"]", ")", "）"}) {
+    if (cell.size() >= close.size() && cell.substr(cell.size() - close.size()) == close) {
+      cell.remove_suffix(close.size());
+      break;
+    }
+  }
+  *name = c;
+  *unit = Trim(cell);
+  return true;
+}
+
+std::optional<double> NumberOf(std::string_view text) {
+  double v = 0;
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (text.empty() || ec != std::errc() || end != text.data() + text.size() || !std::isfinite(v)) return {};
+  return v;
+}
+
+std::string G(double v, const char* format = "%.6g") {
+  char buf[48];
+  std::snprintf(buf, sizeof buf, format, v);
+  return buf;
+}
+
+std::optional<std::string> ReadSmallFile(const std::string& path, std::size_t limit, std::string* error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    *error = path + ": 无法打开";
+    return std::nullopt;
+  }
+  std::string bytes;
+  char buf[4096];
+  while (in.read(buf, sizeof buf) || in.gcount() > 0) {
+    bytes.append(buf, static_cast<std::size_t>(in.gcount()));
+    if (bytes.size() > limit) {
+      *error = path + ": 文件太大";
+      return std::nullopt;
+    }
+  }
+  if (in.bad()) {
+    *error = path + ": 无法读取";
+    return std::nullopt;
+  }
+  return bytes;
+}
+
+const char* KindName(PointKind k) {
+  switch (k) {
+    case PointKind::NoLoad: return "no-load";
+    case PointKind::Stall: return "stall";
+    default: return "load";
+  }
+}
+
+}  // namespace
+
+MeasurementsParse ParseMeasurementsCsv(std::string_view bytes) {
+  MeasurementsParse out;
+  std::string text;
+  if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
+  if (IsValidUtf8(bytes)) {
+    out.encoding = "UTF-8";
+    text = std::string(bytes);
+  } else {
+    text = GbkToUtf8(bytes);
+    if (text.find("\xEF\xBF\xBD") != std::string::npos) {
+      out.error = "测量文件既不是 UTF-8 也不是 GBK 编码的文本。";
+      return out;
+    }
+    out.encoding = "GBK";
+  }
+  const auto fail = [&](std::size_t lineNo, const std::string& message) {
+    out.error = "第 " + std::to_string(lineNo) + " 行：" + message;
+    return out;
+  };
+
+  std::istringstream lines(text);
+  std::string line;
+  std::size_t lineNo = 0;
+  std::array<int, 4> columnOf{-1, -1, -1, -1};  // position of U, T, n, I in a row
+  std::array<double, 4> scale{1, 1, 1, 1};
+  char sep = ',';
+  bool haveHeader = false;
+  std::string assumed;
+  Measurements m;
+  bool haveU = false;
+  while (std::getline(lines, line)) {
+    ++lineNo;
+    const std::string_view row = Trim(line);
+    if (row.empty() || row.front() == '#') continue;
+    if (!haveHeader) {
+      sep = row.find(',') != std::string_view::npos   ? ','
+            : row.find(';') != std::string_view::npos ? ';'
+                                                      : '\t';
+      const auto cells = SplitFields(row, sep);
+      for (std::size_t pos = 0; pos < cells.size(); ++pos) {
+        char name = 0;
+        std::string_view unit;
+        if (!SplitHeader(cells[pos], &name, &unit)) {
+          return fail(lineNo, "表头“" + std::string(cells[pos]) + "”不是 U、T、n、I 之一（例如 U [V],T [g·cm],n [r/min],I [A]）。");
+        }
+        std::size_t c = 0;
+        while (c < kColumns.size() && kColumns[c].name != name) ++c;
+        if (c == kColumns.size()) {
+          return fail(lineNo, "表头“" + std::string(cells[pos]) + "”不是 U、T、n、I 之一（例如 U [V],T [g·cm],n [r/min],I [A]）。");
+        }
+        if (columnOf[c] >= 0) return fail(lineNo, "表头中 " + std::string(1, name) + " 出现了两次。");
+        columnOf[c] = static_cast<int>(pos);
+        if (unit.empty()) {
+          assumed += (assumed.empty() ? "" : "，") + std::string(kColumns[c].quantity) + " 按 " +
+                     std::string(kColumns[c].engineUnit);
+          continue;
+        }
+        bool known = false;
+        for (const Unit& u : kColumns[c].units) {
+          if (!u.text.empty() && u.text == unit) {
+            scale[c] = u.toEngine;
+            known = true;
+          }
+        }
+        if (!known) {
+          return fail(lineNo, std::string(kColumns[c].quantity) + "的单位“" + std::string(unit) + "”不认识（应为 " +
+                                  std::string(kColumns[c].engineUnit) + " 等）。");
+        }
+      }
+      for (std::size_t c = 0; c < kColumns.size(); ++c) {
+        if (columnOf[c] < 0) {
+          return fail(lineNo, "表头缺少 " + std::string(1, kColumns[c].name == 'N' ? 'n' : kColumns[c].name) +
+                                  " 列（需要 U、T、n、I 四列）。");
+        }
+      }
+      haveHeader = true;
+      continue;
+    }
+    const auto cells = SplitFields(row, sep);
+    std::array<double, 4> v{};
+    for (std::size_t c = 0; c < kColumns.size(); ++c) {
+      const auto pos = static_cast<std::size_t>(columnOf[c]);
+      const auto value = pos < cells.size() ? NumberOf(cells[pos]) : std::nullopt;
+      if (!value) {
+        return fail(lineNo, std::string(kColumns[c].quantity) + "“" + std::string(pos < cells.size() ? cells[pos] : "") +
+                                "”不是数字。");
+      }
+      v[c] = *value * scale[c];
+    }
+    if (!haveU) {
+      m.U = v[0];
+      haveU = true;
+    } else if (std::fabs(v[0] - m.U) > 1e-6 * std::fabs(m.U)) {
+      return fail(lineNo, "电压 " + G(v[0]) + " V 与前面的 " + G(m.U) + " V 不同：所有点须在同一电压下测得。");
+    }
+    if (m.points.size() >= kMaxPoints) return fail(lineNo, "测量点太多。");
+    m.points.push_back({v[1], v[2], v[3]});
+  }
+  if (!haveHeader) {
+    out.error = "测量文件是空的：需要表头 U [V],T [g·cm],n [r/min],I [A] 和测量点。";
+    return out;
+  }
+  if (m.points.empty()) {
+    out.error = "测量文件只有表头，没有测量点。";
+    return out;
+  }
+  out.notice = "读入 " + std::to_string(m.points.size()) + " 个测量点（U = " + G(m.U) + " V，编码 " + out.encoding + "）";
+  if (!assumed.empty()) out.notice += "；未注明单位：" + assumed;
+  out.notice += "。";
+  out.measurements = std::move(m);
+  return out;
+}
+
+MeasurementsParse ReadMeasurementsFile(const std::string& path) {
+  std::string error;
+  const auto bytes = ReadSmallFile(path, kMaxMeasurementBytes, &error);
+  if (!bytes) {
+    MeasurementsParse out;
+    out.error = error;
+    return out;
+  }
+  MeasurementsParse out = ParseMeasurementsCsv(*bytes);
+  if (!out.error.empty()) out.error = path + ": " + out.error;
+  return out;
+}
+
+std::string MeasurementsCsv(const Measurements& m) {
+  std::string out = CsvRecord({"U [V]", "T [g·cm]", "n [r/min]", "I [A]"});
+  for (const MeasuredPoint& p : m.points) {
+    out += CsvRecord({G(m.U, "%.9g"), G(p.T, "%.9g"), G(p.n, "%.9g"), G(p.I, "%.9g")});
+  }
+  return out;
+}
+
+FactorsParse ParseFactorsText(std::string_view text, std::string_view fileName) {
+  FactorsParse out;
+  CalibrationFactors f;
+  std::size_t lineNo = 0;
+  while (!text.empty()) {
+    ++lineNo;
+    const std::size_t end = text.find('\n');
+    std::string_view line = Trim(text.substr(0, end));
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    if (line.empty() || line.front() == '#') continue;
+    const std::size_t eq = line.find('=');
+    std::string message;
+    if (eq == std::string_view::npos || line.substr(0, 4) != "cal.") {
+      message = "expected cal.NAME=value";
+    } else if (SetFactorText(f, line.substr(4, eq - 4), line.substr(eq + 1), &message)) {
+      continue;
+    }
+    out.error = std::string(fileName) + ":" + std::to_string(lineNo) + ": " + message;
+    return out;
+  }
+  out.factors = f;
+  return out;
+}
+
+FactorsParse ReadFactorsFile(const std::string& path) {
+  std::string error;
+  const auto bytes = ReadSmallFile(path, kMaxMeasurementBytes, &error);
+  if (!bytes) return FactorsParse{std::nullopt, error};
+  return ParseFactorsText(*bytes, path);
+}
+
+CalibrationRun RunCalibration(const DesignInput& design, const BatchOptions& options, const Measurements& m) {
+  CalibrationRun run;
+  MapFieldPort fields;
+  fields.texts = design.texts;
+  fields.magnetShape_ = design.magnetShape;
+  fields.magnetMaterial_ = design.magnetMaterial;
+  fields.slotShape_ = design.slotShape;
+  fields.grade_ = design.grade;
+  RecordingReportPort reports;
+  RecordingSurface surface;
+  MemorySheetFiles sheetFiles;
+  TextSheetView sheetView;
+  FixedAsk ask;
+  FixedClock clock(options.date);
+  DesignEngine engine(EnginePorts{&fields, &reports, &surface, &sheetFiles, &sheetView, &ask, &clock});
+  const auto stopped = [&] {
+    for (const InputReport& r : reports.reports) run.reports += ReportLine(r) + "\n";
+    for (const InputReport& r : reports.reports) {
+      if (r.stops) return true;
+    }
+    return false;
+  };
+  bool stop = engine.RunInputStage() == DesignEngine::RunOutcome::Stopped;
+  if (!stop && options.recalc) engine.ReadWindingOverrides();
+  if (stop || stopped()) {
+    run.exitCode = 2;
+    return run;
+  }
+  run.constants = ModelConstants::Of(engine.design());
+  run.result = Calibrate(run.constants, m);
+  if (!run.result.factors) run.exitCode = 3;
+  return run;
+}
+
+std::string CalibrationText(const CalibrationResult& r, const Measurements& m) {
+  std::string out = "# " + std::to_string(m.points.size()) + " points at U = " + G(m.U) + " V, " +
+                    std::to_string(r.iterations) + " iterations, rms relative error " +
+                    G(100 * r.rmsError, "%.4f") + " %\n";
+  for (std::size_t i = 0; i < kFactorNames.size(); ++i) {
+    char buf[80];
+    std::snprintf(buf, sizeof buf, "cal.%s=%.9g", std::string(kFactorNames[i]).c_str(), FactorByIndex(*r.factors, i));
+    out += buf;
+    out += r.atBound[i] ? "\n# cal." + std::string(kFactorNames[i]) + " rests on a bound of the fit\n" : "\n";
+  }
+  out += "# point kind        T[g·cm]     n[r/min]        I[A]   model n|T     model I  err n|T[%]  err I[%]\n";
+  for (std::size_t i = 0; i < r.residuals.size(); ++i) {
+    const PointResidual& p = r.residuals[i];
+    char buf[200];
+    std::snprintf(buf, sizeof buf, "# %5zu %-7s %12.6g %12.6g %11.6g %11.6g %11.6g %10.4f %9.4f\n", i + 1,
+                  KindName(p.kind), p.measured.T, p.measured.n, p.measured.I, p.modelFirst, p.modelI,
+                  100 * p.errorFirst, 100 * p.errorI);
+    out += buf;
+  }
+  return out;
+}
+
+std::string CalibrationCsv(const CalibrationResult& r) {
+  std::string out = CsvRecord({"name", "point", "measured", "model", "error [%]"});
+  for (std::size_t i = 0; i < kFactorNames.size(); ++i) {
+    out += CsvRecord({"cal." + std::string(kFactorNames[i]), "", "", G(FactorByIndex(*r.factors, i), "%.9g"), ""});
+  }
+  for (std::size_t i = 0; i < r.residuals.size(); ++i) {
+    const PointResidual& p = r.residuals[i];
+    const std::string point = std::to_string(i + 1);
+    const bool stall = p.kind == PointKind::Stall;
+    out += CsvRecord({stall ? "T [g·cm]" : "n [r/min]", point, G(stall ? p.measured.T : p.measured.n, "%.9g"),
+                      G(p.modelFirst, "%.9g"), G(100 * p.errorFirst, "%.6f")});
+    out += CsvRecord({"I [A]", point, G(p.measured.I, "%.9g"), G(p.modelI, "%.9g"), G(100 * p.errorI, "%.6f")});
+  }
+  return out;
+}
+
+}  // namespace tessavar

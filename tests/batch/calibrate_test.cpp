@@ -1,0 +1,222 @@
+// Calibration through the batch library and the built command, on the example designs.
+#include "batch/calibrate.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "common/gbk_text.h"
+#include "tests/batch/run_command.h"
+
+namespace tessavar {
+namespace {
+
+using fixtures::Calc;
+using fixtures::Outcome;
+
+const char* const kExamples[] = {"ferrite-arc-pear", "circular-slot-4pole", "flat-bottom-slot", "ring-magnet"};
+
+DesignInput Example(const std::string& name) {
+  DesignParse parse = ReadDesignFile(std::string(TESSAVAR_EXAMPLES) + "/" + name + ".design");
+  EXPECT_TRUE(parse.design) << parse.error;
+  return parse.design ? *parse.design : DesignInput{};
+}
+
+std::map<std::string, double> DumpValues(const std::string& dump) {
+  std::map<std::string, double> values;
+  std::istringstream in(dump);
+  for (std::string line; std::getline(in, line);) {
+    const auto eq = line.find('=');
+    if (eq != std::string::npos) values[line.substr(0, eq)] = std::atof(line.c_str() + eq + 1);
+  }
+  return values;
+}
+
+// A bench run of a motor that follows the engine with factors f: no-load and stall from the rated
+// run, load points from the chart's torque sweep (every 30th point, up to 70 % of stall).
+Measurements BenchOf(DesignInput design, const CalibrationFactors& f) {
+  design.calibration = f;
+  BatchOptions options;
+  options.date = "01-02-2024";
+  options.output = BatchOutput::Dump;
+  const auto d = DumpValues(RunBatch(design, options).out);
+  Measurements m;
+  m.U = d.at("Un");
+  m.points.push_back({0, d.at("n0"), d.at("I0")});
+  m.points.push_back({d.at("Tst"), 0, d.at("Ist")});
+  options.output = BatchOutput::Chart;
+  std::istringstream chart(RunBatch(design, options).out);
+  std::string line;
+  std::getline(chart, line);
+  for (int k = 1; k <= 150 && std::getline(chart, line); ++k) {
+    int index = 0;
+    double T = 0, eta = 0, P2 = 0, AJ = 0, n = 0, I = 0;
+    std::istringstream(line) >> index >> T >> eta >> P2 >> AJ >> n >> I;
+    if (k % 30 == 0 && n > 0) m.points.push_back({T, n, I});
+  }
+  return m;
+}
+
+TEST(CalibrateExamples, KnownFactorsComeBackAndTheCurvesPassThroughThePoints) {
+  const CalibrationFactors known[] = {{1.07, 0.92, 1.15, 0.2, 1.3}, {0.9, 1.2, 0.8, -0.1, 0.7}};
+  for (const char* name : kExamples) {
+    for (const CalibrationFactors& f : known) {
+      const Measurements m = BenchOf(Example(name), f);
+      ASSERT_GE(m.points.size(), 4u) << name;
+      BatchOptions options;
+      options.date = "01-02-2024";
+      // The design file's own factors are left out: the fit starts from the classic model.
+      DesignInput design = Example(name);
+      design.calibration = {2, 2, 2, 1, 2};
+      const CalibrationRun run = RunCalibration(design, options, m);
+      ASSERT_EQ(run.exitCode, 0) << name << ": " << run.result.refusal << run.reports;
+      for (std::size_t i = 0; i < kFactorNames.size(); ++i) {
+        EXPECT_NEAR(FactorByIndex(*run.result.factors, i), FactorByIndex(f, i), 1e-3) << name << " " << kFactorNames[i];
+      }
+      for (const PointResidual& p : run.result.residuals) {
+        EXPECT_LT(std::fabs(p.errorFirst), 0.01) << name;
+        EXPECT_LT(std::fabs(p.errorI), 0.01) << name;
+      }
+    }
+  }
+}
+
+TEST(MeasurementsCsv, ReadsUtf8AndGbkWithTheirUnits) {
+  const std::string utf8 = "U [V],T [g·cm],n [r/min],I [A]\n12,0,3500,0.2\n12,300,0,3\r\n12,100,2400,1.1\n";
+  const MeasurementsParse a = ParseMeasurementsCsv(utf8);
+  ASSERT_TRUE(a.measurements) << a.error;
+  EXPECT_EQ(a.encoding, "UTF-8");
+  EXPECT_EQ(a.notice, "读入 3 个测量点（U = 12 V，编码 UTF-8）。");
+  EXPECT_EQ(a.measurements->U, 12);
+  ASSERT_EQ(a.measurements->points.size(), 3u);
+  EXPECT_EQ(a.measurements->points[2].T, 100);
+  EXPECT_EQ(a.measurements->points[2].n, 2400);
+  EXPECT_EQ(a.measurements->points[2].I, 1.1);
+  // The round trip through our own writer.
+  const MeasurementsParse again = ParseMeasurementsCsv(MeasurementsCsv(*a.measurements));
+  ASSERT_TRUE(again.measurements);
+  EXPECT_EQ(again.measurements->points.size(), 3u);
+
+  // A spreadsheet saved on a Chinese system: GBK, columns in another order, other units, semicolons.
+  const std::string gbk = Utf8ToGbk("I（mA）;n（转/分）;U（V）;T（mN·m）\n# 空载\n200;3500;12;0\n").bytes;
+  const MeasurementsParse b = ParseMeasurementsCsv(gbk);
+  ASSERT_TRUE(b.measurements) << b.error;
+  EXPECT_EQ(b.encoding, "GBK");
+  EXPECT_NE(b.notice.find("编码 GBK"), std::string::npos);
+  EXPECT_DOUBLE_EQ(b.measurements->points[0].I, 0.2);
+  EXPECT_EQ(b.measurements->points[0].n, 3500);
+
+  const MeasurementsParse c = ParseMeasurementsCsv("U,T,n,I\n12,1,3000,0.5\n");
+  ASSERT_TRUE(c.measurements);
+  EXPECT_NE(c.notice.find("未注明单位：电压 按 V"), std::string::npos) << c.notice;
+  const MeasurementsParse torque = ParseMeasurementsCsv("U [V],T [mN·m],n [rpm],I [A]\n12,1,3000,0.5\n");
+  ASSERT_TRUE(torque.measurements);
+  EXPECT_NEAR(torque.measurements->points[0].T, 10.1972, 1e-4);
+}
+
+TEST(MeasurementsCsv, RefusesWithTheLineAndTheFault) {
+  const struct {
+    std::string bytes;
+    const char* says;
+  } cases[] = {
+      {"", "测量文件是空的"},
+      {"U [V],T [g·cm],n [r/min],I [A]\n", "只有表头，没有测量点"},
+      {"U [V],T [g·cm],n [r/min]\n12,0,3000\n", "第 1 行：表头缺少 I 列"},
+      {"U [V],T [g·cm],n [r/min],I [A],U\n", "第 1 行：表头中 U 出现了两次"},
+      {"U [V],T [kg·m],n [r/min],I [A]\n", "第 1 行：转矩的单位“kg·m”不认识"},
+      {"Voltage,T,n,I\n", "第 1 行：表头“Voltage”不是 U、T、n、I 之一"},
+      {"U,T,n,I\n12,0,3000,0.2\n\n12,1x,2000,0.5\n", "第 4 行：转矩“1x”不是数字"},
+      {"U,T,n,I\n12,0,3000,0.2\n12,1,2000\n", "第 3 行：电流“”不是数字"},
+      {"U,T,n,I\n12,0,3000,0.2\n24,1,2000,0.5\n", "第 3 行：电压 24 V 与前面的 12 V 不同"},
+      {"U,T,n,I\n\xFF\xFF,0,0,0\n", "既不是 UTF-8 也不是 GBK"},
+  };
+  for (const auto& c : cases) {
+    const MeasurementsParse p = ParseMeasurementsCsv(c.bytes);
+    EXPECT_FALSE(p.measurements) << c.says;
+    EXPECT_NE(p.error.find(c.says), std::string::npos) << p.error;
+  }
+}
+
+TEST(FactorsFile, ReadsCalLinesAndNamesTheBadLine) {
+  const FactorsParse good = ParseFactorsText("# fitted\ncal.phi=1.02\n\ncal.ujb=0.3\r\n", "f.txt");
+  ASSERT_TRUE(good.factors) << good.error;
+  EXPECT_EQ(*good.factors, (CalibrationFactors{1.02, 1, 1, 0.3, 1}));
+  EXPECT_EQ(ParseFactorsText("cal.phi=1\nTxtUn=12\n", "f.txt").error, "f.txt:2: expected cal.NAME=value");
+  EXPECT_EQ(ParseFactorsText("cal.r=9\n", "f.txt").error, "f.txt:1: cal.r must lie between 0.3 and 3");
+  // In a design file the same lines carry the design's factors.
+  const DesignParse design = ParseDesignText("TxtUn=12\ncal.p0=1.5\n", "d.design");
+  ASSERT_TRUE(design.design);
+  EXPECT_EQ(design.design->calibration.p0, 1.5);
+  EXPECT_EQ(ParseDesignText("cal.x=1\n", "d.design").error, "d.design:1: unknown factor \"cal.x\" (phi, ct, r, ujb, p0)");
+}
+
+// The command: --calibrate prints a factors file that --factors reads back; default factors leave
+// every output as it was.
+TEST(CalcCommand, CalibrateThenApplyTheFactors) {
+  const auto dir = std::filesystem::temp_directory_path() / ("tessavar-cal-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string design = std::string(TESSAVAR_EXAMPLES) + "/ferrite-arc-pear.design";
+  const std::string csv = (dir / "bench.csv").string();
+  const std::string factors = (dir / "factors.txt").string();
+  const std::string none = (dir / "none.txt").string();
+  {
+    std::ofstream(csv, std::ios::binary) << MeasurementsCsv(BenchOf(Example("ferrite-arc-pear"), {1.1, 0.9, 1.2, 0.3, 1.4}));
+    std::ofstream(none, std::ios::binary) << "# nothing calibrated\n";
+  }
+  const Outcome fit = Calc(design + " --calibrate " + csv);
+  ASSERT_EQ(fit.code, 0) << fit.err;
+  EXPECT_NE(fit.err.find("读入 7 个测量点（U = 12 V，编码 UTF-8）"), std::string::npos) << fit.err;
+  const FactorsParse printed = ParseFactorsText(fit.out, "stdout");
+  ASSERT_TRUE(printed.factors) << printed.error;
+  for (std::size_t i = 0; i < kFactorNames.size(); ++i) {
+    EXPECT_NEAR(FactorByIndex(*printed.factors, i), FactorByIndex(CalibrationFactors{1.1, 0.9, 1.2, 0.3, 1.4}, i), 1e-3);
+  }
+  std::ofstream(factors, std::ios::binary) << fit.out;
+
+  const Outcome csvFit = Calc(design + " --calibrate " + csv + " --csv");
+  ASSERT_EQ(csvFit.code, 0) << csvFit.err;
+  EXPECT_EQ(csvFit.out.substr(0, csvFit.out.find('\n')), "name,point,measured,model,error [%]");
+  EXPECT_NE(csvFit.out.find("\nI [A],7,"), std::string::npos) << csvFit.out;
+
+  for (const char* mode : {"", "--dump", "--chart", "--summary --torque 100"}) {
+    const Outcome classic = Calc(design + " --date 01-02-2024 " + mode);
+    const Outcome defaults = Calc(design + " --date 01-02-2024 --factors " + none + " " + mode);
+    const Outcome calibrated = Calc(design + " --date 01-02-2024 --factors " + factors + " " + mode);
+    ASSERT_EQ(classic.code, 0) << classic.err;
+    EXPECT_EQ(defaults.out, classic.out) << mode;
+    EXPECT_NE(calibrated.out, classic.out) << mode;
+  }
+  const Outcome sweep = Calc(design + " --factors " + factors + " --sweep TxtUn=12:13:1");
+  EXPECT_EQ(sweep.code, 0) << sweep.err;
+
+  const struct {
+    std::string args;
+    int code;
+    const char* says;
+  } refusals[] = {
+      {design + " --calibrate " + (dir / "missing.csv").string(), 1, "无法打开"},
+      {design + " --calibrate " + csv + " --dump", 1, "--calibrate goes only with --csv, --recalc and --date"},
+      {design + " --calibrate " + csv + " --factors " + factors, 1, "leave out --factors"},
+      {design + " --factors " + csv, 1, "bench.csv:1: expected cal.NAME=value"},
+  };
+  for (const auto& r : refusals) {
+    const Outcome o = Calc(r.args);
+    EXPECT_EQ(o.code, r.code) << r.args;
+    EXPECT_NE(o.err.find(r.says), std::string::npos) << o.err;
+  }
+  {
+    std::ofstream(csv, std::ios::binary) << "U,T,n,I\n12,0,3000,0.2\n12,20,2800,0.5\n";
+  }
+  const Outcome refused = Calc(design + " --calibrate " + csv);
+  EXPECT_EQ(refused.code, 3);
+  EXPECT_NE(refused.err.find("缺少堵转点"), std::string::npos) << refused.err;
+  EXPECT_EQ(refused.out, "");
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace tessavar
