@@ -154,6 +154,8 @@ class DesignEngine {
 
   MotorDesign d_;
   EnginePorts ports_;
+  NullSurface noSurface_;  // drawn on when ports_.surface is null; one per engine, so runs on
+                           // several threads share no state
   // One bit per byte offset into MotorDesign: set once a statement assigning that field completed.
   std::bitset<sizeof(MotorDesign)> touched_;
   long failedSteps_ = 0;     // statements skipped so far (the search's shortcut checks its probes)

@@ -87,7 +87,7 @@ const Row kBrushes[] = {
 // Lamination grades in the order they are matched, with the specific iron loss at 10 000 Gs (W/kg).
 struct Grade {
   const char* name;
-  double pFeSpec;
+  double lossPerKg;
 };
 constexpr Grade kGrades[] = {
     {"DR530-50", 2.2},  {"DR510-50", 2.1},  {"DR490-50", 2.0},  {"DR450-50", 1.85},
@@ -181,7 +181,7 @@ bool DesignEngine::PassesInputChecks() {
   if (!passes(kMagnetAndHousing)) return false;
 
   // Row 17: the magnet shape enters the record here; only an arc magnet has an arc angle.
-  const FieldPort* options = ports_.fields;
+  FieldPort* options = ports_.fields;
   SetOption(d_.magnetShape, options ? options->magnetShape() : MagnetShape::None);
   if (d_.magnetShape == MagnetShape::Arc && !passes(kArcAngle)) return false;
 
@@ -261,7 +261,7 @@ bool DesignEngine::PassesGradeCheck() {
   Step([&] { SetText(d_.material, ports_.fields ? ports_.fields->GradeText() : std::string()); });
   for (const Grade& grade : kGrades) {
     if (d_.material == grade.name) {
-      Step([&] { Set(d_.pFeSpec, R(grade.pFeSpec)); });
+      Step([&] { Set(d_.pFePerKg, R(grade.lossPerKg)); });
       return true;
     }
   }

@@ -15,8 +15,8 @@
 #include "windows/records/record_windows.h"
 #include "store/record_store.h"
 #include "tests/fixtures/store_assertions.h"
-#include "windows/platform/scripted_dialogs.h"
 #include "tests/windows/frame_rows.h"
+#include "tests/doubles/scripted_dialogs.h"
 
 namespace tessavar {
 namespace {

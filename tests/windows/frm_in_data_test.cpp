@@ -15,8 +15,8 @@
 #include <QTimer>
 
 #include "windows/design/frm_in_data.h"
-#include "windows/platform/scripted_dialogs.h"
 #include "tests/windows/frame_rows.h"
+#include "tests/doubles/scripted_dialogs.h"
 
 namespace tessavar {
 namespace {

@@ -20,8 +20,8 @@
 #include "tests/fixtures/store_assertions.h"
 #include "windows/design/frm_in_data.h"
 #include "windows/design/frm_vice.h"
-#include "windows/platform/scripted_dialogs.h"
 #include "tests/windows/frame_rows.h"
+#include "tests/doubles/scripted_dialogs.h"
 #include "tests/fixtures/stored_records.h"
 
 namespace tessavar {

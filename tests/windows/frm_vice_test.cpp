@@ -34,7 +34,7 @@
 #include "windows/design/chart_files.h"
 #include "windows/design/frm_vice.h"
 #include "windows/platform/picture_box.h"
-#include "windows/platform/scripted_dialogs.h"
+#include "tests/doubles/scripted_dialogs.h"
 #include "tests/windows/frame_rows.h"
 #include "windows/platform/program_folder.h"
 #include "tests/fixtures/small_motor.h"
@@ -51,7 +51,7 @@ double ValOfText(const QString& text) { return ValOf(text.toStdString()).value_o
 class SpanningFields : public MapFieldPort {
  public:
   explicit SpanningFields(FrmVice*& window) : window_(window) {}
-  std::string Text(std::string_view control) const override {
+  std::string Text(std::string_view control) override {
     if (QLineEdit* box = window_ ? window_->Box(control) : nullptr) return box->text().toStdString();
     return MapFieldPort::Text(control);
   }
@@ -516,6 +516,26 @@ TEST_F(FrmViceTest, ChartIgnoresOtherPressesWhileItSweeps) {
   EXPECT_EQ(back.count(), 0);
   EXPECT_TRUE(AnyLineContains("工作特性曲线图"));
   EXPECT_GT(InkedPixels(), 10000);
+}
+
+
+// A failure the engine raises outside one of its steps ends the button's action, not the window:
+// the reports go back to their owner, the window is idle again and its next press runs.
+TEST_F(FrmViceTest, AnEngineFailureEndsTheActionAndLeavesTheWindowUsable) {
+  ASSERT_EQ(engine.RunInputStage(), DesignEngine::RunOutcome::HandedOver);
+  QSignalSpy idle(window, &FrmVice::idle);
+  clock.onFirstYield = [] { throw StepFailure{}; };
+  clock.yields = 0;
+  Button("Command2")->click();
+  EXPECT_EQ(clock.yields, 1);  // the sweep stopped at its first point
+  EXPECT_FALSE(window->Busy());
+  EXPECT_EQ(idle.count(), 1);
+  EXPECT_EQ(engine.ports().reports, &reports);
+  EXPECT_EQ(engine.ports().surface, static_cast<OutputSurface*>(window->Picture()));
+  Picture().Print("保留", true);
+  Button("Command6")->click();
+  EXPECT_EQ(idle.count(), 2);
+  EXPECT_TRUE(Picture().Lines().isEmpty());
 }
 
 

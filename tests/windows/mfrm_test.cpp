@@ -23,7 +23,7 @@
 #include "common/gbk_text.h"
 #include "windows/platform/calculator.h"
 #include "windows/platform/printing.h"
-#include "windows/platform/scripted_dialogs.h"
+#include "tests/doubles/scripted_dialogs.h"
 #include "windows/shell/mfrm.h"
 
 namespace tessavar {

@@ -18,7 +18,7 @@
 #include "tests/fixtures/store_assertions.h"
 #include "windows/design/frm_in_data.h"
 #include "windows/design/frm_vice.h"
-#include "windows/platform/scripted_dialogs.h"
+#include "tests/doubles/scripted_dialogs.h"
 #include "tests/fixtures/stored_records.h"
 
 namespace tessavar {

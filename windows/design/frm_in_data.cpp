@@ -117,15 +117,19 @@ void FrmInData::BuildTabs() {
 }
 
 void FrmInData::BuildButtons() {
-  struct ButtonSpec {
+  struct ButtonLayout {
     const char* name;
     const char* caption;
-    int left;
+    int left;  // twips; every button stands at top 5040 and is 1335 × 375
   };
-  const ButtonSpec specs[] = {{"Command1", "帮助(&H)", 300},   {"Command2", "打开数据库(&O)", 3060},
-                              {"CmdBack", "上一步(&B)", 4620}, {"Cmdok", "下一步(&N)", 6180},
-                              {"Cmdend", "打印(&P)", 7740}};
-  for (const ButtonSpec& item : specs) {
+  const ButtonLayout buttons[] = {
+      {.name = "Command1", .caption = "帮助(&H)", .left = 300},
+      {.name = "Command2", .caption = "打开数据库(&O)", .left = 3060},
+      {.name = "CmdBack", .caption = "上一步(&B)", .left = 4620},
+      {.name = "Cmdok", .caption = "下一步(&N)", .left = 6180},
+      {.name = "Cmdend", .caption = "打印(&P)", .left = 7740},
+  };
+  for (const ButtonLayout& item : buttons) {
     auto* button = new QPushButton(QString::fromUtf8(item.caption), this);
     button->setObjectName(QString::fromUtf8(item.name));
     button->setGeometry(Px(item.left), Px(5040), Px(1335), Px(375));

@@ -111,11 +111,11 @@ void Workbench::RunDesign() {
   // a press while a routine of the performance window still uses the engine.
   if (busy_ || (vice_ && vice_->Busy())) return;
   busy_ = true;
-  EnginePorts& ports = engine_.ports();
-  ReportPort* const previous = ports.reports;
-  ports.reports = this;
-  const DesignEngine::RunOutcome outcome = engine_.RunInputStage();
-  ports.reports = previous;
+  DesignEngine::RunOutcome outcome = DesignEngine::RunOutcome::Stopped;
+  {
+    const PortOverride reports(engine_.ports().reports, this);
+    outcome = engine_.RunInputStage();
+  }
   busy_ = false;
   RefreshCheck();
   if (outcome != DesignEngine::RunOutcome::HandedOver) return;
@@ -203,17 +203,16 @@ void Workbench::EndProgram() {
   UnloadInputWindow();
 }
 
-QLineEdit* Workbench::BoxOf(std::string_view control, bool load) const {
-  auto* self = const_cast<Workbench*>(this);
+QLineEdit* Workbench::BoxOf(std::string_view control, bool load) {
   if (IsPerformanceBox(control)) {
-    FrmVice* vice = self->performanceWindow(load);
+    FrmVice* vice = performanceWindow(load);
     return vice ? vice->Box(control) : nullptr;
   }
-  FrmInData* input = self->inputWindow(load);
+  FrmInData* input = inputWindow(load);
   return input ? input->Box(control) : nullptr;
 }
 
-std::string Workbench::Text(std::string_view control) const {
+std::string Workbench::Text(std::string_view control) {
   if (control == "CmbCL") return GradeText();
   const QLineEdit* box = BoxOf(control, true);
   return box ? box->text().toStdString() : std::string();
@@ -223,16 +222,14 @@ void Workbench::SetText(std::string_view control, const std::string& text) {
   SetProgramText(BoxOf(control, true), QString::fromStdString(text));
 }
 
-MagnetShape Workbench::magnetShape() const { return const_cast<Workbench*>(this)->inputWindow()->magnetShape(); }
+MagnetShape Workbench::magnetShape() { return inputWindow()->magnetShape(); }
 
-MagnetMaterial Workbench::magnetMaterial() const {
-  return const_cast<Workbench*>(this)->inputWindow()->magnetMaterial();
-}
+MagnetMaterial Workbench::magnetMaterial() { return inputWindow()->magnetMaterial(); }
 
-SlotShape Workbench::slotShape() const { return const_cast<Workbench*>(this)->inputWindow()->slotShape(); }
+SlotShape Workbench::slotShape() { return inputWindow()->slotShape(); }
 
-std::string Workbench::GradeText() const {
-  const QComboBox* grades = const_cast<Workbench*>(this)->inputWindow()->GradeList();
+std::string Workbench::GradeText() {
+  const QComboBox* grades = inputWindow()->GradeList();
   return grades->currentIndex() < 0 ? std::string() : grades->currentText().toStdString();
 }
 

@@ -80,12 +80,12 @@ class Workbench : public QObject,
   void ShowInputWindow() override;
 
   // FieldPort
-  std::string Text(std::string_view control) const override;
+  std::string Text(std::string_view control) override;
   void SetText(std::string_view control, const std::string& text) override;
-  MagnetShape magnetShape() const override;
-  MagnetMaterial magnetMaterial() const override;
-  SlotShape slotShape() const override;
-  std::string GradeText() const override;
+  MagnetShape magnetShape() override;
+  MagnetMaterial magnetMaterial() override;
+  SlotShape slotShape() override;
+  std::string GradeText() override;
   // ReportPort: the input window presents the run's reports.
   void Present(const InputReport& report) override;
   // AskPort
@@ -101,7 +101,7 @@ class Workbench : public QObject,
 
  private:
   void EndProgram();
-  QLineEdit* BoxOf(std::string_view control, bool load) const;
+  QLineEdit* BoxOf(std::string_view control, bool load);
 
   Dialogs& dialogs_;
   FileSheetPort sheetFiles_;
