@@ -104,6 +104,7 @@ TEST(WorkingPoint, MagnetNoLongerThanTheCoreFindsItsRealWorkingPoint) {
   for (const char* l2 : {"2.8", "2.9", "3", "3.1"}) {
     SCOPED_TRACE(l2);
     CircuitRun run({{"TxtL1", "3"}, {"TxtL2", l2}});
+    run.engine.UseFullSearch(true);  // the step count below is the full 1 Gs loop's
     ASSERT_EQ(run.Run(), DesignEngine::RunOutcome::HandedOver);
     MotorDesign& d = run.d();
     EXPECT_TRUE(run.reports.reports.empty());
@@ -219,6 +220,7 @@ TEST(WorkingPoint, ShortcutEndsAsTheFullLoop) {
   EXPECT_GT(balanced, 300);
   EXPECT_GT(unbalanced, 100);
   EXPECT_GT(refused, 100);
+}
 
 // Geometry the circuit cannot be built on is refused after the magnetising path, before the search:
 // magnet thickness, then yoke height, then tooth width. Designs just inside the limits run on.
