@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <unordered_map>
 
 namespace tessavar {
 namespace {
@@ -52,6 +53,58 @@ class Converter {
  private:
   iconv_t cd_;
 };
+
+// One converter per direction and thread, opened on first use: opening one loads glibc's tables,
+// which costs more than converting a sheet line. Each Run starts from the initial state.
+Converter& ToGbk() {
+  thread_local Converter converter(kGbk, "UTF-8");
+  return converter;
+}
+
+Converter& FromGbk() {
+  thread_local Converter converter("UTF-8", kGbk);
+  return converter;
+}
+
+// GBK bytes of one UTF-8 character as glibc converts it, looked up once per character and thread;
+// empty when GBK cannot hold it. ASCII aside, a sheet uses a few dozen characters.
+const std::string& GbkOf(std::string_view utf8Char) {
+  thread_local std::unordered_map<std::string, std::string> known;
+  const auto [it, added] = known.try_emplace(std::string(utf8Char));
+  if (added) {
+    std::string bytes;
+    Converter& converter = ToGbk();
+    if (converter.ok() && converter.Run(utf8Char, bytes) == utf8Char.size() && errno == 0) it->second = bytes;
+  }
+  return it->second;
+}
+
+// The GBK character at the start of a text (its first byte not ASCII) as glibc decodes it: its
+// length in bytes (0 when it does not decode) and its UTF-8. A GBK character has one or two bytes,
+// so the first two decide; looked up once per pair and thread.
+struct GbkChar {
+  size_t bytes = 0;
+  std::string utf8;
+};
+
+const GbkChar& CharAt(std::string_view gbk) {
+  const uint32_t key = static_cast<uint32_t>(static_cast<uint8_t>(gbk[0])) << 9 |
+                       (gbk.size() >= 2 ? 0x100u | static_cast<uint8_t>(gbk[1]) : 0u);
+  thread_local std::unordered_map<uint32_t, GbkChar> known;
+  const auto [it, added] = known.try_emplace(key);
+  if (added) {
+    Converter& converter = FromGbk();
+    for (const size_t n : {size_t{1}, size_t{2}}) {
+      if (n > gbk.size() || !converter.ok()) break;
+      std::string utf8;
+      if (converter.Run(gbk.substr(0, n), utf8) == n && errno == 0) {
+        it->second = GbkChar{n, std::move(utf8)};
+        break;
+      }
+    }
+  }
+  return it->second;
+}
 
 // Length of the well-formed UTF-8 sequence at the start of s, 0 when it is not one.
 size_t Utf8SequenceLength(std::string_view s) {
@@ -108,34 +161,49 @@ bool WriteAll(int fd, const std::string& bytes) {
 
 GbkEncoding Utf8ToGbk(std::string_view utf8) {
   GbkEncoding result;
-  Converter converter(kGbk, "UTF-8");
+  result.bytes.reserve(utf8.size());
   std::string_view rest = utf8;
   while (!rest.empty()) {
-    const size_t used = converter.ok() ? converter.Run(rest, result.bytes) : 0;
-    rest.remove_prefix(used);
+    // ASCII is the same in GBK.
+    size_t ascii = 0;
+    while (ascii < rest.size() && static_cast<uint8_t>(rest[ascii]) < 0x80) ++ascii;
+    result.bytes.append(rest.data(), ascii);
+    rest.remove_prefix(ascii);
     if (rest.empty()) break;
-    // Stopped at a character GBK cannot hold, or at bytes that are not UTF-8.
     const size_t length = Utf8SequenceLength(rest);
-    const size_t skip = length == 0 ? 1 : length;
-    if (result.firstUnencodable.empty()) {
-      result.firstUnencodable = length == 0 ? std::string(kReplacement) : std::string(rest.substr(0, length));
+    const std::string* gbk = length == 0 ? nullptr : &GbkOf(rest.substr(0, length));
+    if (gbk != nullptr && !gbk->empty()) {
+      result.bytes += *gbk;
+    } else {
+      // A character GBK cannot hold, or bytes that are not UTF-8.
+      if (result.firstUnencodable.empty()) {
+        result.firstUnencodable = length == 0 ? std::string(kReplacement) : std::string(rest.substr(0, length));
+      }
+      result.bytes += '?';
     }
-    result.bytes += '?';
-    rest.remove_prefix(skip);
+    rest.remove_prefix(length == 0 ? 1 : length);
   }
   return result;
 }
 
 std::string GbkToUtf8(std::string_view gbk) {
   std::string out;
-  Converter converter("UTF-8", kGbk);
+  out.reserve(gbk.size() + gbk.size() / 2);
   std::string_view rest = gbk;
   while (!rest.empty()) {
-    const size_t used = converter.ok() ? converter.Run(rest, out) : 0;
-    rest.remove_prefix(used);
+    size_t ascii = 0;
+    while (ascii < rest.size() && static_cast<uint8_t>(rest[ascii]) < 0x80) ++ascii;
+    out.append(rest.data(), ascii);
+    rest.remove_prefix(ascii);
     if (rest.empty()) break;
-    out += kReplacement;
-    rest.remove_prefix(BadGbkLength(rest));
+    const GbkChar& c = CharAt(rest);
+    if (c.bytes == 0) {
+      out += kReplacement;
+      rest.remove_prefix(BadGbkLength(rest));
+    } else {
+      out += c.utf8;
+      rest.remove_prefix(c.bytes);
+    }
   }
   return out;
 }
