@@ -4,11 +4,13 @@
 #include <iconv.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <string>
-#include <unordered_map>
 
 namespace tessavar {
 namespace {
@@ -66,48 +68,69 @@ Converter& FromGbk() {
   return converter;
 }
 
-// GBK bytes of one UTF-8 character as glibc converts it, looked up once per character and thread;
-// empty when GBK cannot hold it. ASCII aside, a sheet uses a few dozen characters.
-const std::string& GbkOf(std::string_view utf8Char) {
-  thread_local std::unordered_map<std::string, std::string> known;
-  const auto [it, added] = known.try_emplace(std::string(utf8Char));
-  if (added) {
-    std::string bytes;
-    Converter& converter = ToGbk();
-    if (converter.ok() && converter.Run(utf8Char, bytes) == utf8Char.size() && errno == 0) it->second = bytes;
-  }
-  return it->second;
-}
-
-// The GBK character at the start of a text (its first byte not ASCII) as glibc decodes it: its
-// length in bytes (0 when it does not decode) and its UTF-8. A GBK character has one or two bytes,
-// so the first two decide; looked up once per pair and thread.
-struct GbkChar {
-  size_t bytes = 0;
-  std::string utf8;
+// A conversion result of one character looked up in a table: its bytes in the other encoding.
+struct Known {
+  uint8_t state = 0;  // 0 not converted yet, 1 converted, 2 the other side has no such character
+  uint8_t size = 0;   // bytes in text
+  char text[4] = {};
 };
 
-const GbkChar& CharAt(std::string_view gbk) {
-  const uint32_t key = static_cast<uint32_t>(static_cast<uint8_t>(gbk[0])) << 9 |
-                       (gbk.size() >= 2 ? 0x100u | static_cast<uint8_t>(gbk[1]) : 0u);
-  thread_local std::unordered_map<uint32_t, GbkChar> known;
-  const auto [it, added] = known.try_emplace(key);
-  if (added) {
-    Converter& converter = FromGbk();
-    for (const size_t n : {size_t{1}, size_t{2}}) {
-      if (n > gbk.size() || !converter.ok()) break;
-      std::string utf8;
-      if (converter.Run(gbk.substr(0, n), utf8) == n && errno == 0) {
-        it->second = GbkChar{n, std::move(utf8)};
-        break;
-      }
-    }
+// A table by key (a code point, or GBK bytes as lead << 9 | 0x100 | trail) in blocks of 512
+// entries, a block made on first use (a sheet touches a few).
+class KnownTable {
+ public:
+  Known& operator[](uint32_t key) {
+    std::unique_ptr<Known[]>& block = blocks_[key >> 9];
+    if (!block) block = std::make_unique<Known[]>(512);
+    return block[key & 511];
   }
-  return it->second;
+
+ private:
+  std::array<std::unique_ptr<Known[]>, (0x10FFFF >> 9) + 1> blocks_;
+};
+
+// Converts one character with glibc and remembers the result.
+void Fill(Known& k, Converter& converter, std::string_view in) {
+  std::string out;
+  const bool done = converter.ok() && converter.Run(in, out) == in.size() && errno == 0;
+  if (done && out.size() <= sizeof k.text) {
+    k.state = 1;
+    k.size = static_cast<uint8_t>(out.size());
+    std::copy(out.begin(), out.end(), k.text);
+  } else {
+    k.state = 2;
+  }
 }
 
-// Length of the well-formed UTF-8 sequence at the start of s, 0 when it is not one.
-size_t Utf8SequenceLength(std::string_view s) {
+// GBK bytes of one UTF-8 character (code point cp) as glibc converts it, looked up once per
+// character and thread; state 2 when GBK cannot hold it.
+const Known& GbkOf(std::string_view utf8Char, uint32_t cp) {
+  thread_local KnownTable known;
+  Known& k = known[cp];
+  if (k.state == 0) Fill(k, ToGbk(), utf8Char);
+  return k;
+}
+
+// The GBK character at the start of a text (its first byte not ASCII) as glibc decodes it, with
+// its length in bytes (0 when it does not decode). A GBK character has one or two bytes, so the
+// first two decide; looked up once per pair and thread.
+const Known& CharAt(std::string_view gbk, size_t* bytes) {
+  const uint32_t key = static_cast<uint32_t>(static_cast<uint8_t>(gbk[0])) << 9 |
+                       (gbk.size() >= 2 ? 0x100u | static_cast<uint8_t>(gbk[1]) : 0u);
+  thread_local KnownTable known[2];  // by length: the first byte alone, the first two
+  Known& one = known[0][key >> 9];
+  if (one.state == 0) Fill(one, FromGbk(), gbk.substr(0, 1));
+  *bytes = 1;
+  if (one.state == 1 || gbk.size() < 2) return one;
+  Known& two = known[1][key];
+  if (two.state == 0) Fill(two, FromGbk(), gbk.substr(0, 2));
+  *bytes = 2;
+  return two;
+}
+
+// Length of the well-formed UTF-8 sequence at the start of s, 0 when it is not one; *codePoint is
+// its scalar value.
+size_t Utf8SequenceLength(std::string_view s, uint32_t* codePoint = nullptr) {
   if (s.empty()) return 0;
   const auto b = [&](size_t i) { return static_cast<uint8_t>(s[i]); };
   const uint8_t lead = b(0);
@@ -130,6 +153,7 @@ size_t Utf8SequenceLength(std::string_view s) {
     cp = (cp << 6) | (b(i) & 0x3F);
   }
   if (cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+  if (codePoint != nullptr) *codePoint = cp;
   return length;
 }
 
@@ -170,10 +194,11 @@ GbkEncoding Utf8ToGbk(std::string_view utf8) {
     result.bytes.append(rest.data(), ascii);
     rest.remove_prefix(ascii);
     if (rest.empty()) break;
-    const size_t length = Utf8SequenceLength(rest);
-    const std::string* gbk = length == 0 ? nullptr : &GbkOf(rest.substr(0, length));
-    if (gbk != nullptr && !gbk->empty()) {
-      result.bytes += *gbk;
+    uint32_t cp = 0;
+    const size_t length = Utf8SequenceLength(rest, &cp);
+    const Known* gbk = length == 0 ? nullptr : &GbkOf(rest.substr(0, length), cp);
+    if (gbk != nullptr && gbk->state == 1) {
+      result.bytes.append(gbk->text, gbk->size);
     } else {
       // A character GBK cannot hold, or bytes that are not UTF-8.
       if (result.firstUnencodable.empty()) {
@@ -196,13 +221,14 @@ std::string GbkToUtf8(std::string_view gbk) {
     out.append(rest.data(), ascii);
     rest.remove_prefix(ascii);
     if (rest.empty()) break;
-    const GbkChar& c = CharAt(rest);
-    if (c.bytes == 0) {
+    size_t bytes = 0;
+    const Known& c = CharAt(rest, &bytes);
+    if (c.state != 1) {
       out += kReplacement;
       rest.remove_prefix(BadGbkLength(rest));
     } else {
-      out += c.utf8;
-      rest.remove_prefix(c.bytes);
+      out.append(c.text, c.size);
+      rest.remove_prefix(bytes);
     }
   }
   return out;
