@@ -104,8 +104,12 @@ void Fill(Known& k, Converter& converter, std::string_view in) {
 
 // GBK bytes of one UTF-8 character (code point cp) as glibc converts it, looked up once per
 // character and thread; state 2 when GBK cannot hold it.
-const Known& GbkOf(std::string_view utf8Char, uint32_t cp) {
+KnownTable& GbkTable() {
   thread_local KnownTable known;
+  return known;
+}
+
+const Known& GbkOf(KnownTable& known, std::string_view utf8Char, uint32_t cp) {
   Known& k = known[cp];
   if (k.state == 0) Fill(k, ToGbk(), utf8Char);
   return k;
@@ -114,10 +118,16 @@ const Known& GbkOf(std::string_view utf8Char, uint32_t cp) {
 // The GBK character at the start of a text (its first byte not ASCII) as glibc decodes it, with
 // its length in bytes (0 when it does not decode). A GBK character has one or two bytes, so the
 // first two decide; looked up once per pair and thread.
-const Known& CharAt(std::string_view gbk, size_t* bytes) {
+using Utf8Tables = KnownTable[2];  // by length: the first byte alone, the first two
+
+Utf8Tables& Utf8Table() {
+  thread_local KnownTable known[2];
+  return known;
+}
+
+const Known& CharAt(Utf8Tables& known, std::string_view gbk, size_t* bytes) {
   const uint32_t key = static_cast<uint32_t>(static_cast<uint8_t>(gbk[0])) << 9 |
                        (gbk.size() >= 2 ? 0x100u | static_cast<uint8_t>(gbk[1]) : 0u);
-  thread_local KnownTable known[2];  // by length: the first byte alone, the first two
   Known& one = known[0][key >> 9];
   if (one.state == 0) Fill(one, FromGbk(), gbk.substr(0, 1));
   *bytes = 1;
@@ -186,6 +196,7 @@ bool WriteAll(int fd, const std::string& bytes) {
 GbkEncoding Utf8ToGbk(std::string_view utf8) {
   GbkEncoding result;
   result.bytes.reserve(utf8.size());
+  KnownTable& table = GbkTable();
   std::string_view rest = utf8;
   while (!rest.empty()) {
     // ASCII is the same in GBK.
@@ -196,7 +207,7 @@ GbkEncoding Utf8ToGbk(std::string_view utf8) {
     if (rest.empty()) break;
     uint32_t cp = 0;
     const size_t length = Utf8SequenceLength(rest, &cp);
-    const Known* gbk = length == 0 ? nullptr : &GbkOf(rest.substr(0, length), cp);
+    const Known* gbk = length == 0 ? nullptr : &GbkOf(table, rest.substr(0, length), cp);
     if (gbk != nullptr && gbk->state == 1) {
       result.bytes.append(gbk->text, gbk->size);
     } else {
@@ -214,6 +225,7 @@ GbkEncoding Utf8ToGbk(std::string_view utf8) {
 std::string GbkToUtf8(std::string_view gbk) {
   std::string out;
   out.reserve(gbk.size() + gbk.size() / 2);
+  Utf8Tables& tables = Utf8Table();
   std::string_view rest = gbk;
   while (!rest.empty()) {
     size_t ascii = 0;
@@ -222,7 +234,7 @@ std::string GbkToUtf8(std::string_view gbk) {
     rest.remove_prefix(ascii);
     if (rest.empty()) break;
     size_t bytes = 0;
-    const Known& c = CharAt(rest, &bytes);
+    const Known& c = CharAt(tables, rest, &bytes);
     if (c.state != 1) {
       out += kReplacement;
       rest.remove_prefix(BadGbkLength(rest));
