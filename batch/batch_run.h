@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/ports.h"
@@ -19,12 +20,16 @@ struct BatchOptions {
   bool recalc = false;               // press "确认输入并计算性能(&J)" once after the design run
   std::vector<std::string> torques;  // one chosen-torque request per text, in order
   BatchOutput output = BatchOutput::Sheet;
+  // When set: no output text; after a completed run, the texts of these record fields as the dump
+  // writes them (empty for a field no statement assigned) go to BatchResult::fields.
+  const std::vector<std::string_view>* fields = nullptr;
 };
 
 struct BatchResult {
   int exitCode = 0;     // 0 after a completed run, 2 after a stopping report
   std::string out;      // UTF-8; the sheet keeps its CR LF
   std::string reports;  // one report line each, LF-ended
+  std::vector<std::string> fields;  // see BatchOptions::fields
 };
 
 BatchResult RunBatch(const DesignInput& design, const BatchOptions& options);
