@@ -1,5 +1,7 @@
 #include "batch/batch_run.h"
 
+#include <algorithm>
+
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -167,6 +169,19 @@ BatchResult RunBatch(const DesignInput& design, const BatchOptions& options) {
     if (reports.stopped) return stopped();
   }
   result.rules = EvaluateDesignRules(engine.RatedRecord(), options.rules);
+
+  if (options.fields != nullptr) {
+    std::size_t count = 0;
+    const FieldInfo* table = FieldTable(&count);
+    const FieldInfo* end = table + count;
+    const char* record = reinterpret_cast<const char*>(&engine.design());
+    for (std::string_view name : *options.fields) {
+      const FieldInfo* f = std::lower_bound(table, end, name, [](const FieldInfo& i, std::string_view n) { return i.name < n; });
+      const bool touched = f != end && f->name == name && engine.WasTouched(record + f->offset);
+      result.fields.push_back(touched ? FieldValueText(engine.design(), *f) : std::string());
+    }
+    return result;
+  }
 
   switch (options.output) {
     case BatchOutput::Sheet:

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/design_rules.h"
@@ -23,6 +24,9 @@ struct BatchOptions {
   BatchOutput output = BatchOutput::Sheet;
   bool check = false;                // the design rules' lines after the output
   RuleSettings rules = DefaultRuleSettings();
+  // When set: no output text; after a completed run, the texts of these record fields as the dump
+  // writes them (empty for a field no statement assigned) go to BatchResult::fields.
+  const std::vector<std::string_view>* fields = nullptr;
 };
 
 struct BatchResult {
@@ -31,6 +35,7 @@ struct BatchResult {
   std::string reports;  // one report line each, LF-ended
   std::vector<RuleResult> rules;  // after the run, the recalculation and the chosen torques; all
                                   // n/a after a stopping report
+  std::vector<std::string> fields;  // see BatchOptions::fields
 };
 
 BatchResult RunBatch(const DesignInput& design, const BatchOptions& options);

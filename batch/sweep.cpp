@@ -5,7 +5,6 @@
 #include <charconv>
 #include <cmath>
 #include <exception>
-#include <map>
 #include <mutex>
 #include <thread>
 
@@ -55,19 +54,6 @@ std::string G9(double v) {
   char buf[64];
   const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 9);
   return ec == std::errc() ? std::string(buf, end) : std::string();
-}
-
-// "name=value" lines of the dump, by name.
-std::map<std::string, std::string, std::less<>> DumpFields(std::string_view dump) {
-  std::map<std::string, std::string, std::less<>> fields;
-  while (!dump.empty()) {
-    const std::size_t end = std::min(dump.find('\n'), dump.size());
-    const std::string_view line = dump.substr(0, end);
-    const std::size_t eq = line.find('=');
-    if (eq != std::string_view::npos) fields.emplace(line.substr(0, eq), line.substr(eq + 1));
-    dump.remove_prefix(std::min(end + 1, dump.size()));
-  }
-  return fields;
 }
 
 // The texts of the report lines ("report: KIND tab=… focus=… select=… stops=N TEXT"), "; " between.
@@ -217,17 +203,22 @@ std::string SweepHeader(const std::vector<SweepAxis>& axes) {
 
 std::string SweepRecord(const DesignInput& base, const BatchOptions& options, const SweepGrid& grid,
                         std::size_t variant) {
+  static const std::vector<std::string_view> kResultFields = [] {
+    std::vector<std::string_view> names;
+    for (const ResultColumn& c : kResults) names.push_back(c.field);
+    return names;
+  }();
   BatchOptions run = options;
-  run.output = BatchOutput::Dump;
   run.torques.clear();
-  const BatchResult result = RunBatch(grid.VariantOf(base, variant), run);
+  run.fields = &kResultFields;
+  BatchResult result = RunBatch(grid.VariantOf(base, variant), run);
 
   std::vector<std::string> fields{std::to_string(variant)};
   for (std::string& text : grid.TextsOf(variant)) fields.push_back(std::move(text));
-  const auto dump = DumpFields(result.exitCode == 0 ? std::string_view(result.out) : std::string_view());
-  for (const ResultColumn& c : kResults) {
-    const auto it = dump.find(c.field);
-    std::string value = it == dump.end() ? std::string() : it->second;
+  for (std::size_t i = 0; i < std::size(kResults); ++i) {
+    const ResultColumn& c = kResults[i];
+    // The record's values as the dump writes them (%.9g of the 32-bit value).
+    std::string value = result.exitCode == 0 && i < result.fields.size() ? std::move(result.fields[i]) : std::string();
     if (c.factor != 1.0 && !value.empty()) {
       const std::optional<double> v = NumberOf(value);
       value = v ? G9(*v * c.factor) : std::string();

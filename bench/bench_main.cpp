@@ -72,6 +72,71 @@ void ChartSweep(benchmark::State& state) {
 }
 BENCHMARK(ChartSweep)->Unit(benchmark::kMicrosecond);
 
+// The example's engine after its design run, for the benchmarks of one stage.
+struct ExampleEngine {
+  MapFieldPort fields;
+  RecordingReportPort reports;
+  RecordingSurface surface;
+  MemorySheetFiles files;
+  TextSheetView view;
+  FixedClock clock{"01-02-2024"};
+  DesignEngine engine{EnginePorts{&fields, &reports, &surface, &files, &view, nullptr, &clock}};
+  bool ok = false;
+  ExampleEngine() {
+    fields.texts = Example().texts;
+    ok = engine.RunInputStage() == DesignEngine::RunOutcome::HandedOver;
+  }
+};
+
+// The working-point search alone on the example (its geometry in place).
+void SearchOnly(benchmark::State& state) {
+  ExampleEngine e;
+  if (!e.ok) {
+    state.SkipWithError("the example did not complete");
+    return;
+  }
+  for (auto _ : state) {
+    e.engine.SolveWorkingPoint();
+    benchmark::DoNotOptimize(e.engine.design().phiDelta);
+  }
+  state.counters["Bdelta"] = e.engine.design().Bdelta;
+}
+BENCHMARK(SearchOnly)->Unit(benchmark::kMicrosecond);
+
+// The same search through every gauss from the remanence, for the ratio.
+void SearchFullLoop(benchmark::State& state) {
+  ExampleEngine e;
+  if (!e.ok) {
+    state.SkipWithError("the example did not complete");
+    return;
+  }
+  e.engine.UseFullSearch(true);
+  for (auto _ : state) {
+    e.engine.SolveWorkingPoint();
+    benchmark::DoNotOptimize(e.engine.design().phiDelta);
+  }
+  state.counters["Bdelta"] = e.engine.design().Bdelta;
+}
+BENCHMARK(SearchFullLoop)->Unit(benchmark::kMicrosecond);
+
+// The design sheet alone on the example: performance point, summary, both sheet files written as
+// GBK and read back for the main window.
+void SheetOnly(benchmark::State& state) {
+  ExampleEngine e;
+  if (!e.ok) {
+    state.SkipWithError("the example did not complete");
+    return;
+  }
+  for (auto _ : state) {
+    e.surface.ops.clear();
+    e.engine.WriteDesignSheet();
+    e.engine.ShowDesignSheet();
+    benchmark::DoNotOptimize(e.view.text.data());
+  }
+  state.counters["sheet_bytes"] = static_cast<double>(e.view.text.size());
+}
+BENCHMARK(SheetOnly)->Unit(benchmark::kMicrosecond);
+
 // Ten thousand designs through the batch path (a sweep of voltage and speed around the example),
 // each to its sheet text.
 void BatchDesigns10k(benchmark::State& state) {

@@ -4,9 +4,12 @@
 #include <iconv.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 namespace tessavar {
@@ -53,8 +56,91 @@ class Converter {
   iconv_t cd_;
 };
 
-// Length of the well-formed UTF-8 sequence at the start of s, 0 when it is not one.
-size_t Utf8SequenceLength(std::string_view s) {
+// One converter per direction and thread, opened on first use: opening one loads glibc's tables,
+// which costs more than converting a sheet line. Each Run starts from the initial state.
+Converter& ToGbk() {
+  thread_local Converter converter(kGbk, "UTF-8");
+  return converter;
+}
+
+Converter& FromGbk() {
+  thread_local Converter converter("UTF-8", kGbk);
+  return converter;
+}
+
+// A conversion result of one character looked up in a table: its bytes in the other encoding.
+struct Known {
+  uint8_t state = 0;  // 0 not converted yet, 1 converted, 2 the other side has no such character
+  uint8_t size = 0;   // bytes in text
+  char text[4] = {};
+};
+
+// A table by key (a code point, or GBK bytes as lead << 9 | 0x100 | trail) in blocks of 512
+// entries, a block made on first use (a sheet touches a few).
+class KnownTable {
+ public:
+  Known& operator[](uint32_t key) {
+    std::unique_ptr<Known[]>& block = blocks_[key >> 9];
+    if (!block) block = std::make_unique<Known[]>(512);
+    return block[key & 511];
+  }
+
+ private:
+  std::array<std::unique_ptr<Known[]>, (0x10FFFF >> 9) + 1> blocks_;
+};
+
+// Converts one character with glibc and remembers the result.
+void Fill(Known& k, Converter& converter, std::string_view in) {
+  std::string out;
+  const bool done = converter.ok() && converter.Run(in, out) == in.size() && errno == 0;
+  if (done && out.size() <= sizeof k.text) {
+    k.state = 1;
+    k.size = static_cast<uint8_t>(out.size());
+    std::copy(out.begin(), out.end(), k.text);
+  } else {
+    k.state = 2;
+  }
+}
+
+// GBK bytes of one UTF-8 character (code point cp) as glibc converts it, looked up once per
+// character and thread; state 2 when GBK cannot hold it.
+KnownTable& GbkTable() {
+  thread_local KnownTable known;
+  return known;
+}
+
+const Known& GbkOf(KnownTable& known, std::string_view utf8Char, uint32_t cp) {
+  Known& k = known[cp];
+  if (k.state == 0) Fill(k, ToGbk(), utf8Char);
+  return k;
+}
+
+// The GBK character at the start of a text (its first byte not ASCII) as glibc decodes it, with
+// its length in bytes (0 when it does not decode). A GBK character has one or two bytes, so the
+// first two decide; looked up once per pair and thread.
+using Utf8Tables = KnownTable[2];  // by length: the first byte alone, the first two
+
+Utf8Tables& Utf8Table() {
+  thread_local KnownTable known[2];
+  return known;
+}
+
+const Known& CharAt(Utf8Tables& known, std::string_view gbk, size_t* bytes) {
+  const uint32_t key = static_cast<uint32_t>(static_cast<uint8_t>(gbk[0])) << 9 |
+                       (gbk.size() >= 2 ? 0x100u | static_cast<uint8_t>(gbk[1]) : 0u);
+  Known& one = known[0][key >> 9];
+  if (one.state == 0) Fill(one, FromGbk(), gbk.substr(0, 1));
+  *bytes = 1;
+  if (one.state == 1 || gbk.size() < 2) return one;
+  Known& two = known[1][key];
+  if (two.state == 0) Fill(two, FromGbk(), gbk.substr(0, 2));
+  *bytes = 2;
+  return two;
+}
+
+// Length of the well-formed UTF-8 sequence at the start of s, 0 when it is not one; *codePoint is
+// its scalar value.
+size_t Utf8SequenceLength(std::string_view s, uint32_t* codePoint = nullptr) {
   if (s.empty()) return 0;
   const auto b = [&](size_t i) { return static_cast<uint8_t>(s[i]); };
   const uint8_t lead = b(0);
@@ -77,6 +163,7 @@ size_t Utf8SequenceLength(std::string_view s) {
     cp = (cp << 6) | (b(i) & 0x3F);
   }
   if (cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+  if (codePoint != nullptr) *codePoint = cp;
   return length;
 }
 
@@ -118,34 +205,53 @@ std::optional<size_t> FirstInvalidUtf8(std::string_view text) {
 
 GbkEncoding Utf8ToGbk(std::string_view utf8) {
   GbkEncoding result;
-  Converter converter(kGbk, "UTF-8");
+  result.bytes.reserve(utf8.size());
+  KnownTable& table = GbkTable();
   std::string_view rest = utf8;
   while (!rest.empty()) {
-    const size_t used = converter.ok() ? converter.Run(rest, result.bytes) : 0;
-    rest.remove_prefix(used);
+    // ASCII is the same in GBK.
+    size_t ascii = 0;
+    while (ascii < rest.size() && static_cast<uint8_t>(rest[ascii]) < 0x80) ++ascii;
+    result.bytes.append(rest.data(), ascii);
+    rest.remove_prefix(ascii);
     if (rest.empty()) break;
-    // Stopped at a character GBK cannot hold, or at bytes that are not UTF-8.
-    const size_t length = Utf8SequenceLength(rest);
-    const size_t skip = length == 0 ? 1 : length;
-    if (result.firstUnencodable.empty()) {
-      result.firstUnencodable = length == 0 ? std::string(kReplacement) : std::string(rest.substr(0, length));
+    uint32_t cp = 0;
+    const size_t length = Utf8SequenceLength(rest, &cp);
+    const Known* gbk = length == 0 ? nullptr : &GbkOf(table, rest.substr(0, length), cp);
+    if (gbk != nullptr && gbk->state == 1) {
+      result.bytes.append(gbk->text, gbk->size);
+    } else {
+      // A character GBK cannot hold, or bytes that are not UTF-8.
+      if (result.firstUnencodable.empty()) {
+        result.firstUnencodable = length == 0 ? std::string(kReplacement) : std::string(rest.substr(0, length));
+      }
+      result.bytes += '?';
     }
-    result.bytes += '?';
-    rest.remove_prefix(skip);
+    rest.remove_prefix(length == 0 ? 1 : length);
   }
   return result;
 }
 
 std::string GbkToUtf8(std::string_view gbk) {
   std::string out;
-  Converter converter("UTF-8", kGbk);
+  out.reserve(gbk.size() + gbk.size() / 2);
+  Utf8Tables& tables = Utf8Table();
   std::string_view rest = gbk;
   while (!rest.empty()) {
-    const size_t used = converter.ok() ? converter.Run(rest, out) : 0;
-    rest.remove_prefix(used);
+    size_t ascii = 0;
+    while (ascii < rest.size() && static_cast<uint8_t>(rest[ascii]) < 0x80) ++ascii;
+    out.append(rest.data(), ascii);
+    rest.remove_prefix(ascii);
     if (rest.empty()) break;
-    out += kReplacement;
-    rest.remove_prefix(BadGbkLength(rest));
+    size_t bytes = 0;
+    const Known& c = CharAt(tables, rest, &bytes);
+    if (c.state != 1) {
+      out += kReplacement;
+      rest.remove_prefix(BadGbkLength(rest));
+    } else {
+      out.append(c.text, c.size);
+      rest.remove_prefix(bytes);
+    }
   }
   return out;
 }

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Start-up figures measured as whole processes: the desktop program `tessavar` from its start to
-# its first shown window (under Xvfb) and its peak memory, and `tessavar-calc` on the example
-# design (wall time and peak memory of the whole run). Each is measured RUNS times (default 5);
+# its first shown window (under Xvfb) and its peak memory, beside the same figures of
+# `tessavar-bare-window` (a bare main window with a menu and a Chinese label, built with the project)
+# measured in the same run, turn about, with their ratios; and `tessavar-calc` on the example design
+# (wall time, CPU time and peak memory of the whole run). Each is measured RUNS times (default 5);
 # the median is printed.
 #   scripts/measure-start.sh [BUILD_DIR]   (default build)
 set -euo pipefail
@@ -21,7 +23,7 @@ median() { sort -n | awk '{a[NR]=$1} END {if (NR) print a[int((NR+1)/2)]; else p
 peak_mib() { awk -F': ' '/Maximum resident set size/ {printf "%.1f\n", $2/1024}' "$1"; }
 
 if [[ -x "$bin/tessavar-calc" ]]; then
-  : >"$tmp/calc-ms"; : >"$tmp/calc-mib"
+  : >"$tmp/calc-ms"; : >"$tmp/calc-mib"; : >"$tmp/calc-cpu"
   for ((i = 0; i < runs; i++)); do
     start=$(date +%s%N)
     /usr/bin/time -v -o "$tmp/time" "$bin/tessavar-calc" examples/ferrite-arc-pear.design \
@@ -29,8 +31,14 @@ if [[ -x "$bin/tessavar-calc" ]]; then
     end=$(date +%s%N)
     echo $(((end - start) / 1000000)) >>"$tmp/calc-ms"
     peak_mib "$tmp/time" >>"$tmp/calc-mib"
+    awk -F': ' '/User time|System time/ {s += $2} END {printf "%.0f\n", s * 1000}' "$tmp/time" >>"$tmp/calc-cpu"
   done
-  echo "tessavar-calc: whole run $(median <"$tmp/calc-ms") ms, peak RSS $(median <"$tmp/calc-mib") MiB (median of $runs)"
+  cpu=$(median <"$tmp/calc-cpu")
+  [[ "$cpu" == 0 ]] && cpu="< 10"  # GNU time counts CPU time in hundredths of a second
+  echo "tessavar-calc: whole run $(median <"$tmp/calc-ms") ms, CPU $cpu ms," \
+    "peak RSS $(median <"$tmp/calc-mib") MiB (median of $runs)"
+  qt=$(ldd "$bin/tessavar-calc" | grep -c 'libQt' || true)
+  echo "tessavar-calc: Qt libraries linked: $qt"
 else
   echo "tessavar-calc: not built ($bin/tessavar-calc)"
 fi
@@ -50,12 +58,13 @@ for ((w = 0; w < 50; w++)); do
   sleep 0.1
 done
 
-: >"$tmp/gui-ms"; : >"$tmp/gui-mib"
-for ((i = 0; i < runs; i++)); do
+# measure_window NAME PROGRAM: one start of PROGRAM to its first mapped window; appends the time
+# and the peak memory to $tmp/NAME-ms and $tmp/NAME-mib.
+measure_window() {
+  local name=$1 program=$2 start shown="" time_pid app_pid="" deadline
   start=$(date +%s%N)
-  DISPLAY=$display QT_QPA_PLATFORM=xcb /usr/bin/time -v -o "$tmp/time" "$bin/tessavar" >/dev/null 2>&1 &
+  DISPLAY=$display QT_QPA_PLATFORM=xcb /usr/bin/time -v -o "$tmp/time" "$program" >/dev/null 2>&1 &
   time_pid=$!
-  shown=""
   # The first window of the program's process that is mapped (a message box counts as well).
   deadline=$((start + 20000000000))
   while (($(date +%s%N) < deadline)); do
@@ -68,13 +77,30 @@ for ((i = 0; i < runs; i++)); do
   done
   # Let it settle the first screen, then end it.
   sleep 1
-  [[ -n "${app_pid:-}" ]] && kill "$app_pid" 2>/dev/null || true
+  [[ -n "$app_pid" ]] && kill "$app_pid" 2>/dev/null || true
   wait "$time_pid" 2>/dev/null || true
   if [[ -z "$shown" ]]; then
-    echo "tessavar: no window within 20 s (run $((i + 1)))"
-    continue
+    echo "$name: no window within 20 s"
+    return
   fi
-  echo $(((shown - start) / 1000000)) >>"$tmp/gui-ms"
-  peak_mib "$tmp/time" >>"$tmp/gui-mib"
+  echo $(((shown - start) / 1000000)) >>"$tmp/$name-ms"
+  peak_mib "$tmp/time" >>"$tmp/$name-mib"
+}
+
+: >"$tmp/gui-ms"; : >"$tmp/gui-mib"; : >"$tmp/bare-ms"; : >"$tmp/bare-mib"
+have_bare=""
+[[ -x "$bin/tessavar-bare-window" ]] && have_bare=1
+for ((i = 0; i < runs; i++)); do
+  measure_window gui "$bin/tessavar"
+  [[ -n "$have_bare" ]] && measure_window bare "$bin/tessavar-bare-window"
 done
-echo "tessavar: start to first window $(median <"$tmp/gui-ms") ms, peak RSS $(median <"$tmp/gui-mib") MiB (median of $runs, Xvfb)"
+gui_ms=$(median <"$tmp/gui-ms"); gui_mib=$(median <"$tmp/gui-mib")
+echo "tessavar: start to first window $gui_ms ms, peak RSS $gui_mib MiB (median of $runs, Xvfb)"
+if [[ -n "$have_bare" ]]; then
+  bare_ms=$(median <"$tmp/bare-ms"); bare_mib=$(median <"$tmp/bare-mib")
+  echo "tessavar-bare-window: start to first window $bare_ms ms, peak RSS $bare_mib MiB (median of $runs, Xvfb)"
+  awk -v a="$gui_ms" -v b="$bare_ms" -v c="$gui_mib" -v d="$bare_mib" \
+    'BEGIN { if (b > 0 && d > 0) printf "tessavar / bare window: time %.2fx, peak memory %.2fx\n", a / b, c / d }'
+else
+  echo "tessavar-bare-window: not built ($bin/tessavar-bare-window)"
+fi
