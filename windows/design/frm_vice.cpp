@@ -244,7 +244,10 @@ void FrmVice::BuildButtons() {
   };
   on("Command6", [this] { ui_->picture->Clear(); });
   on("Command3", [this] { RunEngine(&DesignEngine::ReadWindingOverrides); });
-  on("Command2", [this] { RunEngine(&DesignEngine::DrawWorkingCharacteristics); });
+  on("Command2", [this] {
+    RunEngine(&DesignEngine::DrawWorkingCharacteristics);
+    if (overlay_) overlay_(*ui_->picture);
+  });
   on("Command4", [this] { RunEngine(&DesignEngine::CalcChosenTorquePoint); });
   on("Cmdok", [this] { RunEngine(&DesignEngine::ShowDesignSheet); });
   on("CmdHelp", [this] { emit helpRequested(); });
@@ -294,6 +297,8 @@ QMenu* FrmVice::CreatePictureMenu(QWidget* parent) {
   picture->setObjectName(QStringLiteral("mnuSaveChart"));
   QAction* curves = menu->addAction(QStringLiteral("导出曲线数据…"), this, [this] { RunOnce([this] { ExportCurveData(); }); });
   curves->setObjectName(QStringLiteral("mnuExportCurves"));
+  QAction* calibrate = menu->addAction(QStringLiteral("校准…"), this, [this] { emit calibrateRequested(); });
+  calibrate->setObjectName(QStringLiteral("mnuCalibrate"));
   return menu;
 }
 
@@ -321,6 +326,7 @@ void FrmVice::DrawChartOn(OutputSurface& surface) {
   ports.surface = &surface;
   ports.reports = ui_->presenter;
   engine_.DrawWorkingCharacteristics();
+  if (overlay_) overlay_(surface);
 }
 
 void FrmVice::ReportWriteFailure(const QString& path, const QString& reason) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QWidget>
+#include <functional>
 #include <string_view>
 
 class QLineEdit;
@@ -44,6 +45,8 @@ class FrmVice : public QWidget {
   void SaveChartPicture();
   // The points of the chart's torque sweep as CSV.
   void ExportCurveData();
+  // Drawn over every chart right after it (the calibration); empty: nothing.
+  void SetChartOverlay(std::function<void(OutputSurface&)> overlay) { overlay_ = std::move(overlay); }
 
  signals:
   void backRequested();      // "上一步(&B)": the owner unloads this window and shows the input window
@@ -51,6 +54,7 @@ class FrmVice : public QWidget {
   void helpRequested();      // "帮助(&H)"
   void printRequested();     // "打  印(&P)"
   void statusHint(const QString& hint);
+  void calibrateRequested();  // "校准…" of the picture box's context menu
   void idle();  // a routine of this window has ended and the window may be unloaded
 
  protected:
@@ -76,6 +80,7 @@ class FrmVice : public QWidget {
   DesignEngine& engine_;
   Dialogs& dialogs_;
   bool designRun_ = false;
+  std::function<void(OutputSurface&)> overlay_;
 };
 
 }  // namespace tessavar

@@ -127,6 +127,7 @@ void MFrm::CreateMenus() {
         {"mnuXian", "线径(&X)", 0, false, nullptr},
         {"mnuCao", "槽满率(&C)", 0, false, nullptr},
         {"mnuShuJu", "管理器(&M)", 0, true, nullptr},
+        {"mnuCalibrate", "校准(&J)", 0, true, nullptr},
         {"mnuZiliao", "资料(&Z)", 0, false, nullptr}}},
       {"mnuHelp", "帮助(&H)", true,
        {{"mnuHelpC", "帮助主题(&C)", Qt::Key_F1, true, &MFrm::ShowHelp},
@@ -148,6 +149,7 @@ void MFrm::CreateMenus() {
       else if (name == QLatin1String("MnuExit")) connect(action, &QAction::triggered, this, &MFrm::close);
       else if (name == QLatin1String("mnuWire")) connect(action, &QAction::triggered, this, [=, this] { winding(this); });
       else if (name == QLatin1String("mnuShuJu")) connect(action, &QAction::triggered, this, [=, this] { manager(this); });
+      else if (name == QLatin1String("mnuCalibrate")) connect(action, &QAction::triggered, this, &MFrm::calibrateRequested);
     }
   }
 }

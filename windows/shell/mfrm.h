@@ -54,6 +54,7 @@ class MFrm : public QMainWindow {
  signals:
   void windingRequested();
   void managerRequested();
+  void calibrateRequested();  // "校准(&J)" of the design menu
   void ended();  // the program ends: every other window goes with it
 
  protected:

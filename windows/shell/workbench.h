@@ -23,6 +23,7 @@ class QLineEdit;
 namespace tessavar {
 
 class Dialogs;
+class FrmCalibrate;
 class FrmInData;
 class FrmVice;
 class MFrm;
@@ -61,6 +62,9 @@ class Workbench : public QObject,
   void UnloadInputWindow();
   // "管理器(&M)": show the data manager, loading it if needed.
   void ShowManager();
+  // "校准(&J)" and the performance window's "校准…": the calibration window, loaded when needed.
+  void ShowCalibration();
+  FrmCalibrate* calibrationWindow(bool load = true);
   // "存到数据库(&U)" of the performance window.
   bool SaveDesign();
 
@@ -91,6 +95,10 @@ class Workbench : public QObject,
 
  private:
   void EndProgram();
+  void DrawCalibration(OutputSurface& surface);
+  // The factors of the data manager's current record into the calibration window (a recalculation).
+  void LoadStoredCalibration();
+  std::filesystem::path StorePath() const;
   QLineEdit* BoxOf(std::string_view control, bool load) const;
 
   Dialogs& dialogs_;
@@ -100,6 +108,8 @@ class Workbench : public QObject,
   std::unique_ptr<RecordWindows> records_;
   QPointer<FrmInData> inData_;
   QPointer<FrmVice> vice_;
+  QPointer<FrmCalibrate> calibrate_;
+  std::function<std::filesystem::path()> storePath_;
   bool busy_ = false;
 };
 
