@@ -507,12 +507,12 @@ int PdfPages(const QString& path) {
   return 0;
 }
 
-TEST_F(FrmViceTest, PictureMenuOffersTheTwoExports) {
+TEST_F(FrmViceTest, PictureMenuOffersTheTwoExportsAndTheCalibration) {
   EXPECT_EQ(Picture().contextMenuPolicy(), Qt::CustomContextMenu);
   QMenu* menu = window->CreatePictureMenu(window);
   QStringList captions;
   for (QAction* action : menu->actions()) captions << action->text();
-  EXPECT_EQ(captions, QStringList({"保存图表为图片…", "导出曲线数据…"}));
+  EXPECT_EQ(captions, QStringList({"保存图表为图片…", "导出曲线数据…", "校准…"}));
   delete menu;
 }
 
