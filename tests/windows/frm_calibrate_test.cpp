@@ -121,6 +121,12 @@ TEST_F(CalibrateWindowTest, FitsTheBenchPointsAndOverlaysTheChart) {
   window->findChild<QPushButton*>("CmdChart")->click();
   const QImage overlaid = bench.performanceWindow(false)->Picture()->Image();
   EXPECT_NE(overlaid, classicChart);
+  // Closing the window keeps the calibration on the chart; it opens again as it was.
+  window->close();
+  EXPECT_EQ(ChartImage(), overlaid);
+  bench.ShowCalibration();
+  ASSERT_EQ(bench.calibrationWindow(false), window);
+  EXPECT_EQ(residuals->rowCount(), 6);
   window->Reset();
   EXPECT_FALSE(window->Active());
   EXPECT_EQ(ChartImage(), classicChart);

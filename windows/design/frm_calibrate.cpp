@@ -132,7 +132,8 @@ void FrmCalibrate::BuildResultsArea(QVBoxLayout* layout) {
 
 void FrmCalibrate::showEvent(QShowEvent* event) {
   if (voltage_->text().isEmpty() && engine_.design().Un > 0) voltage_->setText(Num(engine_.design().Un));
-  ShowResults(nullptr);
+  // The design may have been run again meanwhile: the comparison is made afresh.
+  ShowResults(shownResiduals_.empty() ? nullptr : &shownResiduals_);
   QWidget::showEvent(event);
 }
 
@@ -215,7 +216,8 @@ bool FrmCalibrate::Fit() {
   }
   factors_ = *r.factors;
   measured_ = *m;
-  ShowResults(&r.residuals);
+  shownResiduals_ = r.residuals;
+  ShowResults(&shownResiduals_);
   QString text = QStringLiteral("拟合完成：%1 个点，%2 次迭代，相对误差均方根 %3 %。")
                      .arg(m->points.size())
                      .arg(r.iterations)
@@ -231,6 +233,7 @@ bool FrmCalibrate::Fit() {
 void FrmCalibrate::Reset() {
   factors_ = {};
   measured_.reset();
+  shownResiduals_.clear();
   ShowResults(nullptr);
   notice_->setText(QStringLiteral("已回到经典模型（全部系数为默认值）。"));
   emit calibrationChanged();
@@ -239,6 +242,7 @@ void FrmCalibrate::Reset() {
 void FrmCalibrate::SetFactors(const CalibrationFactors& f) {
   factors_ = f;
   measured_.reset();
+  shownResiduals_.clear();
   ShowResults(nullptr);
   emit calibrationChanged();
 }

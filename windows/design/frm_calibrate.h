@@ -64,6 +64,7 @@ class FrmCalibrate : public QWidget {
   Dialogs& dialogs_;
   CalibrationFactors factors_;
   std::optional<Measurements> measured_;
+  std::vector<PointResidual> shownResiduals_;  // of the last fit, shown again when the window reopens
   QLineEdit* voltage_ = nullptr;
   QTableWidget* points_ = nullptr;
   QTableWidget* factorsTable_ = nullptr;

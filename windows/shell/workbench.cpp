@@ -148,8 +148,8 @@ void Workbench::ShowManager() {
 
 FrmCalibrate* Workbench::calibrationWindow(bool load) {
   if (!calibrate_ && load) {
+    // Closing only hides it: its factors stay on the chart until "经典模型(&R)" or the end of the program.
     calibrate_ = new FrmCalibrate(engine_, dialogs_);
-    calibrate_->setAttribute(Qt::WA_DeleteOnClose);
     connect(calibrate_, &FrmCalibrate::helpRequested, this,
             [this] { OpenHelpFile(calibrate_, QStringLiteral("calibration.html")); });
     // The chart button of the performance window, pressed for the designer: the chart with the overlay.
