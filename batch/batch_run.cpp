@@ -152,6 +152,8 @@ BatchResult RunBatch(const DesignInput& design, const BatchOptions& options) {
   const auto stopped = [&] {
     result.exitCode = 2;
     if (options.output == BatchOutput::Dump) result.out = DumpText(engine, fields);
+    result.rules = EvaluateDesignRules(nullptr, options.rules);
+    if (options.check) result.out += RuleLines(result.rules);
     return result;
   };
   if (engine.RunInputStage() == DesignEngine::RunOutcome::Stopped || reports.stopped) return stopped();
@@ -164,6 +166,7 @@ BatchResult RunBatch(const DesignInput& design, const BatchOptions& options) {
     engine.CalcChosenTorquePoint();
     if (reports.stopped) return stopped();
   }
+  result.rules = EvaluateDesignRules(engine.RatedRecord(), options.rules);
 
   switch (options.output) {
     case BatchOutput::Sheet:
@@ -182,7 +185,10 @@ BatchResult RunBatch(const DesignInput& design, const BatchOptions& options) {
       result.out = ChartText(SweepPoints(engine), surface.ops);
       break;
     }
+    case BatchOutput::None:
+      break;
   }
+  if (options.check) result.out += RuleLines(result.rules);
   return result;
 }
 

@@ -7,11 +7,13 @@
 #include <vector>
 
 #include "common/gbk_text.h"
+#include "common/version.h"
 #include "batch/batch_run.h"
 #include "batch/calibrate.h"
 #include "batch/chart_export.h"
 #include "batch/cli_args.h"
 #include "batch/design_file.h"
+#include "batch/rules_file.h"
 #include "batch/sweep.h"
 
 namespace tessavar {
@@ -78,13 +80,27 @@ int RunCalcCommand(int argc, char** argv, const PictureWriter& pictures) {
   }
   CliArgs cli = *parsed.args;
   if (cli.help) {
-    std::printf("%s\n", kUsage);
+    std::fputs(HelpText().c_str(), stdout);
+    return 0;
+  }
+  if (cli.version) {
+    const std::string self = argv[0];
+    const std::size_t slash = self.rfind('/');
+    std::printf("%s %s\n", (slash == std::string::npos ? self : self.substr(slash + 1)).c_str(), kVersion);
     return 0;
   }
   DesignParse design = ReadDesignFile(cli.designPath);
   if (!design.design) {
     std::fprintf(stderr, "tessavar-calc: %s\n", design.error.c_str());
     return 1;
+  }
+  if (!cli.rulesPath.empty()) {
+    const RulesParse rules = ReadRulesFile(cli.rulesPath);
+    if (!rules.settings) {
+      std::fprintf(stderr, "tessavar-calc: %s\n", rules.error.c_str());
+      return 1;
+    }
+    cli.options.rules = *rules.settings;
   }
   cli.options.date = cli.date ? *cli.date : TodayText();
   if (!cli.calibrate.empty()) return RunCalibrateCommand(*design.design, cli);
@@ -109,7 +125,7 @@ int RunCalcCommand(int argc, char** argv, const PictureWriter& pictures) {
     return chart.exitCode;
   }
   // Pictures alone print nothing on standard output; with an output mode, that output comes first.
-  if (WantsPictures(cli) && !cli.outputGiven) return pictures(*design.design, cli, true);
+  if (WantsPictures(cli) && !cli.outputGiven && !cli.options.check) return pictures(*design.design, cli, true);
   const BatchResult result = RunBatch(*design.design, cli.options);
   Write(stderr, result.reports);
   Write(stdout, cli.gbk ? Utf8ToGbk(result.out).bytes : result.out);

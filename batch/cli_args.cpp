@@ -1,5 +1,6 @@
 #include "batch/cli_args.h"
 
+#include <algorithm>
 #include <charconv>
 
 namespace tessavar {
@@ -29,13 +30,15 @@ bool ParsePictureSize(const std::string& text, CliArgs& cli) {
 std::string ExportConflict(const CliArgs& cli, bool sizeGiven) {
   const bool pictures = !cli.png.empty() || !cli.svg.empty() || !cli.pdf.empty();
   if (!cli.calibrate.empty()) {
-    if (!cli.sweeps.empty() || cli.outputGiven || pictures || sizeGiven || cli.gbk || cli.threads || cli.shard) {
+    if (!cli.sweeps.empty() || cli.outputGiven || pictures || sizeGiven || cli.gbk || cli.threads || cli.shard ||
+        cli.options.check || !cli.rulesPath.empty()) {
       return "--calibrate goes only with --csv, --recalc and --date";
     }
     if (!cli.factors.empty()) return "--calibrate fits the factors; leave out --factors";
     return {};
   }
   if (!cli.sweeps.empty()) {
+    if (cli.options.check) return "--sweep does not go with --check (the sweep's CSV has the rules columns)";
     if (cli.outputGiven) return "--sweep does not go with --dump, --summary or --chart";
     if (!cli.options.torques.empty()) return "--sweep does not go with --torque";
     if (cli.gbk) return "--sweep writes UTF-8 CSV; leave out --gbk";
@@ -44,13 +47,56 @@ std::string ExportConflict(const CliArgs& cli, bool sizeGiven) {
     return {};
   }
   if (cli.threads || cli.shard) return "-j and --shard go with --sweep";
+  if (!cli.rulesPath.empty() && !cli.options.check) return "--rules goes with --check or --sweep";
   if (cli.csv && cli.options.output != BatchOutput::Chart) return "--csv goes with --sweep or --chart";
   if (cli.csv && cli.gbk) return "--csv writes UTF-8; leave out --gbk";
+  if (cli.csv && cli.options.check) return "--csv does not go with --check";
   if (sizeGiven && !pictures) return "--size goes with --png, --svg or --pdf";
   return {};
 }
 
 }  // namespace
+
+const std::vector<CliOptionHelp>& CliOptions() {
+  static const std::vector<CliOptionHelp> options = {
+      {"--date", "MM-DD-YYYY", "date printed on the sheet (default: today)"},
+      {"--torque", "T", "then the performance at the chosen torque T (g·cm); repeat for more, in order"},
+      {"--recalc", "", "then recalculate once with the four winding boxes as the run left them"},
+      {"--dump", "", "print every record field the run set, name=value, instead of the sheet"},
+      {"--summary", "", "print the performance window's result lines instead of the sheet"},
+      {"--chart", "", "print the working-characteristic chart's points and axis labels"},
+      {"--gbk", "", "write the sheet (standard output) in GBK instead of UTF-8"},
+      {"--sweep", "NAME=FROM:TO:STEP", "vary one box over a range; repeat for a grid, the first varies slowest"},
+      {"--csv", "", "CSV output: the sweep's table, or with --chart the chart's points"},
+      {"-j", "N", "threads of a sweep (default: one per core)"},
+      {"--shard", "I/N", "run only the sweep's variants I, I+N, I+2N, ... (0 <= I < N)"},
+      {"--png", "FILE", "draw the chart as the performance window does, as a PNG picture"},
+      {"--svg", "FILE", "draw the chart as an SVG picture"},
+      {"--pdf", "FILE", "draw the chart as a PDF page"},
+      {"--size", "WxH", "size of the chart pictures in pixels (default 513x281)"},
+      {"--calibrate", "MEASURED.csv", "fit the calibration factors to bench points (U,T,n,I) and print them"},
+      {"--factors", "FILE", "apply the calibration factors of FILE (cal.NAME=value lines) to the run"},
+      {"-h, --help", "", "show this help and end"},
+      {"--version", "", "show the version and end"},
+  };
+  return options;
+}
+
+std::string HelpText() {
+  std::string text = std::string(kUsage) + "\n" + kExportUsage +
+                     "\n\nRuns one design file through the design calculation, as the design windows do; the design "
+                     "sheet\ngoes to standard output unless an option below chooses another output.\n\nOptions:\n";
+  for (const CliOptionHelp& option : CliOptions()) {
+    std::string left = std::string("  ") + option.name;
+    if (*option.argument) left += std::string(" ") + option.argument;
+    left.resize(std::max<std::size_t>(left.size() + 2, 26), ' ');
+    text += left + option.text + "\n";
+  }
+  text +=
+      "\nExit status: 0 done, 2 stopped by a check of the design (its report on standard error),\n"
+      "1 a usage or file error, 3 measured points refused by --calibrate.\n";
+  return text;
+}
 
 bool IsSheetDate(const std::string& text) {
   if (text.size() != 10 || text[2] != '-' || text[5] != '-') return false;
@@ -74,6 +120,8 @@ CliParse ParseCommandLine(const std::vector<std::string>& args) {
     const auto value = [&]() -> const std::string* { return i + 1 < args.size() ? &args[++i] : nullptr; };
     if (a == "--help" || a == "-h") {
       cli.help = true;
+    } else if (a == "--version") {
+      cli.version = true;
     } else if (a == "--date") {
       const std::string* v = value();
       if (!v) return fail("--date needs a date MM-DD-YYYY");
@@ -92,6 +140,13 @@ CliParse ParseCommandLine(const std::vector<std::string>& args) {
       cli.options.output = a == "--dump"      ? BatchOutput::Dump
                            : a == "--summary" ? BatchOutput::Summary
                                               : BatchOutput::Chart;
+    } else if (a == "--check") {
+      cli.options.check = true;
+    } else if (a == "--rules") {
+      const std::string* v = value();
+      if (!v || v->empty()) return fail("--rules needs a file name");
+      if (!cli.rulesPath.empty()) return fail("--rules given twice");
+      cli.rulesPath = *v;
     } else if (a == "--gbk") {
       cli.gbk = true;
     } else if (a == "--sweep") {
@@ -146,8 +201,11 @@ CliParse ParseCommandLine(const std::vector<std::string>& args) {
       haveDesign = true;
     }
   }
-  if (!haveDesign && !cli.help) return fail("no design file given");
+  if (cli.help || cli.version) return CliParse{std::move(cli), {}};  // nothing else is done
+  if (!haveDesign) return fail("no design file given");
   cli.outputGiven = outputChosen;
+  // --check on its own prints the rules alone, not the sheet.
+  if (cli.options.check && !outputChosen) cli.options.output = BatchOutput::None;
   if (std::string conflict = ExportConflict(cli, sizeGiven); !conflict.empty()) {
     return failExport(std::move(conflict));
   }

@@ -15,8 +15,10 @@ struct CliArgs {
   std::optional<std::string> date;  // none: today
   BatchOptions options;             // date filled in by the caller
   bool gbk = false;
-  bool help = false;
+  bool help = false;     // --help: the usage and every option, nothing else done
+  bool version = false;  // --version: the version, nothing else done
   bool outputGiven = false;  // --dump, --summary or --chart given
+  std::string rulesPath;     // --rules FILE: the design rules' limits; empty: the defaults
 
   // Sweeps and exports.
   std::vector<SweepAxis> sweeps;   // in the order given: the first varies slowest
@@ -39,7 +41,7 @@ struct CliParse {
 
 inline constexpr const char* kUsage =
     "usage: tessavar-calc DESIGN [--date MM-DD-YYYY] [--torque T]... [--recalc] "
-    "[--dump | --summary | --chart] [--gbk]";
+    "[--dump | --summary | --chart] [--check] [--rules FILE] [--gbk]";
 
 // The forms of the sweep and export options, for their usage messages.
 inline constexpr const char* kExportUsage =
@@ -47,6 +49,19 @@ inline constexpr const char* kExportUsage =
     "       tessavar-calc DESIGN [--chart --csv] [--png FILE] [--svg FILE] [--pdf FILE] [--size WxH]\n"
     "       tessavar-calc DESIGN --calibrate MEASURED.csv [--csv] [--recalc]\n"
     "       tessavar-calc DESIGN --factors FILE [any of the above but --calibrate]";
+
+// One option of the command line as --help lists it.
+struct CliOptionHelp {
+  const char* name;      // "--torque", or "-h, --help" for one with two spellings
+  const char* argument;  // "T", or "" for a flag
+  const char* text;
+};
+
+// Every option the command line knows, in the order --help lists them.
+const std::vector<CliOptionHelp>& CliOptions();
+
+// What --help prints: usage, one line per option, exit codes.
+std::string HelpText();
 
 // Largest side of a chart picture in pixels.
 inline constexpr int kMaxPictureSide = 20000;

@@ -209,6 +209,8 @@ std::string SweepHeader(const std::vector<SweepAxis>& axes) {
   std::vector<std::string> fields{"variant"};
   for (const SweepAxis& axis : axes) fields.push_back(axis.name);
   for (const ResultColumn& c : kResults) fields.push_back(c.header);
+  fields.push_back("rules red");
+  fields.push_back("rules yellow");
   fields.push_back("report");
   return CsvRecord(fields);
 }
@@ -232,6 +234,8 @@ std::string SweepRecord(const DesignInput& base, const BatchOptions& options, co
     }
     fields.push_back(std::move(value));
   }
+  fields.push_back(RuleIdsAt(result.rules, RuleLevel::Red));
+  fields.push_back(RuleIdsAt(result.rules, RuleLevel::Yellow));
   fields.push_back(ReportTexts(result.reports));
   return CsvRecord(fields);
 }

@@ -77,7 +77,8 @@ struct SweepPlan {
   SweepShard shard;
 };
 
-// The CSV header record: variant, the swept box names, the results "name [unit]", report.
+// The CSV header record: variant, the swept box names, the results "name [unit]", "rules red" and
+// "rules yellow" (the ids of the design rules at that level, ";" between), report.
 std::string SweepHeader(const std::vector<SweepAxis>& axes);
 
 // One variant's CSV record. A run that stops at a check has empty results and the report text;

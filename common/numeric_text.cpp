@@ -2,11 +2,11 @@
 
 #include <locale.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
-#include <vector>
 
 namespace tessavar {
 namespace {
@@ -15,21 +15,6 @@ namespace {
 locale_t CLocale() {
   static const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
   return c;
-}
-
-// printf into a string under the "C" locale; sized to fit whatever the value needs.
-template <typename... Args>
-std::string FormatC(const char* format, Args... args) {
-  const locale_t previous = uselocale(CLocale());
-  std::string out;
-  const int needed = std::snprintf(nullptr, 0, format, args...);
-  if (needed > 0) {
-    std::vector<char> buffer(static_cast<size_t>(needed) + 1);
-    std::snprintf(buffer.data(), buffer.size(), format, args...);
-    out.assign(buffer.data(), static_cast<size_t>(needed));
-  }
-  uselocale(previous);
-  return out;
 }
 
 // Correctly rounded conversion under the "C" locale; nullopt when the value is beyond the double range.
@@ -132,58 +117,83 @@ std::optional<int16_t> RoundHalfEven(double x) {
   return static_cast<int16_t>(whole);
 }
 
+namespace {
+
+// %.<digits>G of the exact value: std::to_chars gives printf's %.<digits>g (shortest of fixed and
+// exponent form, trailing zeros dropped, exponent of at least two digits); the letters are upper case.
+std::string GeneralText(double x, int digits) {
+  char buf[64];
+  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::general, digits);
+  if (ec != std::errc()) return std::string();
+  for (char* c = buf; c != end; ++c) {
+    if (*c >= 'a' && *c <= 'z') *c = static_cast<char>(*c - 'a' + 'A');
+  }
+  return std::string(buf, end);
+}
+
+}  // namespace
+
 std::string TextOf32(float x) {
   if (x == 0.0f) return "0";
-  return FormatC("%.7G", static_cast<double>(x));
+  return GeneralText(static_cast<double>(x), 7);
 }
 
 std::string TextOf64(double x) {
   if (x == 0.0) return "0";
-  return FormatC("%.15G", x);
+  return GeneralText(x, 15);
 }
 
 std::string Fmt(double x, std::string_view pattern) {
   if (!std::isfinite(x)) return std::string();
 
   // Pattern: leading zeros give the least number of whole digits, zeros after the point the decimals.
-  size_t minWhole = 0;
+  int minWhole = 0;
   size_t i = 0;
   for (; i < pattern.size() && pattern[i] == '0'; ++i) ++minWhole;
-  size_t decimals = 0;
+  int decimals = 0;
   if (i < pattern.size() && pattern[i] == '.') {
     for (++i; i < pattern.size() && pattern[i] == '0'; ++i) ++decimals;
   }
   if (minWhole == 0) minWhole = 1;
   if (decimals > 30) decimals = 30;
 
-  // Sixty decimals of the exact value: a double that is not exactly halfway at the last shown
-  // digit differs from halfway well before the sixtieth decimal, so the digit after the last shown
-  // one decides, and a halfway value goes away from zero.
-  const std::string exact = FormatC("%.60f", std::fabs(x));
-  const size_t point = exact.find('.');
-  std::string digits = exact.substr(0, point) + exact.substr(point + 1, decimals);
-  const bool roundUp = exact[point + 1 + decimals] >= '5';
-  if (roundUp) {
-    size_t k = digits.size();
-    while (k > 0 && digits[k - 1] == '9') digits[--k] = '0';
-    if (k == 0) {
-      digits.insert(0, 1, '1');
+  // std::to_chars rounds the exact value correctly, a halfway one to the even neighbour. A value is
+  // halfway at the last shown digit exactly when a * 2^(decimals + 1) is an odd integer (a * 10^d * 2
+  // odd, and 5^d is odd); it then has decimals + 1 exact decimals ending in 5, which are written out
+  // and rounded away from zero here.
+  const double a = std::fabs(x);
+  const double scaled = std::ldexp(a, decimals + 1);
+  const bool tie = std::isfinite(scaled) && std::floor(scaled) == scaled && std::fmod(scaled, 2.0) == 1.0;
+  char buf[400];  // 309 whole digits, the point, 31 decimals
+  const auto [end, ec] = std::to_chars(buf + 1, buf + sizeof buf, a, std::chars_format::fixed,
+                                       tie ? decimals + 1 : decimals);
+  if (ec != std::errc()) return std::string();
+  char* first = buf + 1;
+  char* last = end;
+  if (tie) {
+    --last;  // the 5
+    if (last[-1] == '.') --last;
+    char* k = last;
+    while (k != first && (k[-1] == '9' || k[-1] == '.')) {
+      if (k[-1] == '9') k[-1] = '0';
+      --k;
+    }
+    if (k == first) {
+      *--first = '1';
     } else {
-      ++digits[k - 1];
+      ++k[-1];
     }
   }
+  const char* point = std::find(static_cast<const char*>(first), static_cast<const char*>(last), '.');
+  const char* whole = first;
+  while (whole != point && *whole == '0') ++whole;
 
-  std::string whole = digits.substr(0, digits.size() - decimals);
-  const size_t firstNonZero = whole.find_first_not_of('0');
-  whole = firstNonZero == std::string::npos ? std::string() : whole.substr(firstNonZero);
-  if (whole.size() < minWhole) whole.insert(0, minWhole - whole.size(), '0');
-
-  std::string out = x < 0.0 ? "-" : "";
-  out += whole;
-  if (decimals > 0) {
-    out += '.';
-    out += digits.substr(digits.size() - decimals);
-  }
+  std::string out;
+  out.reserve(static_cast<size_t>(last - first) + static_cast<size_t>(minWhole) + 1);
+  if (x < 0.0) out += '-';
+  if (point - whole < minWhole) out.append(static_cast<size_t>(minWhole - (point - whole)), '0');
+  out.append(whole, point);
+  out.append(point, static_cast<const char*>(last));  // the point and the decimals, when there are any
   return out;
 }
 

@@ -13,13 +13,14 @@ int16_t I16(R a) {
 DesignEngine::DesignEngine(EnginePorts ports) : ports_(ports) {}
 
 void DesignEngine::Touch(const void* field) {
-  touched_.insert(static_cast<std::size_t>(static_cast<const char*>(field) -
-                                           reinterpret_cast<const char*>(&d_)));
+  touched_.set(static_cast<std::size_t>(static_cast<const char*>(field) -
+                                        reinterpret_cast<const char*>(&d_)));
 }
 
 bool DesignEngine::WasTouched(const void* field) const {
-  return touched_.count(static_cast<std::size_t>(static_cast<const char*>(field) -
-                                                 reinterpret_cast<const char*>(&d_))) != 0;
+  const auto offset = static_cast<std::size_t>(static_cast<const char*>(field) -
+                                               reinterpret_cast<const char*>(&d_));
+  return offset < touched_.size() && touched_.test(offset);
 }
 
 void DesignEngine::Set(float& field, R value) {
@@ -66,7 +67,7 @@ std::string DesignEngine::DumpTouchedFields() const {
   const FieldInfo* table = FieldTable(&count);
   std::string out;
   for (std::size_t i = 0; i < count; ++i) {
-    if (!touched_.count(table[i].offset)) continue;
+    if (!touched_.test(table[i].offset)) continue;
     out += table[i].name;
     out += '=';
     out += FieldValueText(d_, table[i]);

@@ -5,7 +5,8 @@
 // runs on its own (Step): a failing one is skipped and leaves its target unchanged.
 #pragma once
 
-#include <set>
+#include <bitset>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,6 +44,9 @@ class DesignEngine {
   void LaminationH();
   void EvaluateCircuit();
   void SolveWorkingPoint();
+  // The working-point search steps through every gauss from the remanence down instead of skipping
+  // the steps that cannot balance the circuit (the results are the same; for comparisons).
+  void UseFullSearch(bool full) { fullSearch_ = full; }
 
   void ReadWindingOverrides();
   void DesignWinding();
@@ -60,6 +64,11 @@ class DesignEngine {
   };
   const std::vector<ChartPoint>& LastChartPoints() const { return chartPoints_; }
 
+  // The record as the last rated-point calculation of the current design left it (the design rules
+  // read the rated point from here, since chosen torques and the chart overwrite the point fields);
+  // nullptr until a design run has reached its rated point, and again from the start of each run.
+  const MotorDesign* RatedRecord() const { return rated_ ? &*rated_ : nullptr; }
+
   // Fields assigned so far by a completed statement (offsets into MotorDesign).
   bool WasTouched(const void* field) const;
   // "name=value" lines of every touched field, sorted by name (the batch command's dump).
@@ -73,6 +82,7 @@ class DesignEngine {
       f();
       return true;
     } catch (const StepFailure&) {
+      ++failedSteps_;
       return false;
     }
   }
@@ -112,6 +122,8 @@ class DesignEngine {
   void ComputeToothWidth();
   void ComputeCarterAndMagnetPath();
   void FillPerformanceDefaults();
+  std::optional<float> FirstStepThatCanBalance(float last);
+  void StepDownToBalance(float last);
 
   // Helpers of the winding, performance point, sheet, chosen torque and chart.
   // (sheet and chart helpers: declared here)
@@ -141,9 +153,13 @@ class DesignEngine {
 
   MotorDesign d_;
   EnginePorts ports_;
-  std::set<std::size_t> touched_;
+  // One bit per byte offset into MotorDesign: set once a statement assigning that field completed.
+  std::bitset<sizeof(MotorDesign)> touched_;
+  long failedSteps_ = 0;     // statements skipped so far (the search's shortcut checks its probes)
+  bool fullSearch_ = false;  // see UseFullSearch
   std::vector<ChartPoint> chartPoints_;
   CalibrationFactors calibration_;
+  std::optional<MotorDesign> rated_;
 };
 
 }  // namespace tessavar

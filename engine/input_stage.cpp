@@ -135,6 +135,7 @@ InputReport Notice(std::string text, bool stops) {
 }  // namespace
 
 DesignEngine::RunOutcome DesignEngine::RunInputStage() {
+  rated_.reset();
   if (!PassesInputChecks()) return RunOutcome::Stopped;
   ComputeArmatureGeometry();
   ComputeCarterAndMagnetPath();

@@ -1,4 +1,6 @@
 // Field strength of the armature lamination (and the housing, looked up on the same curve).
+#include <algorithm>
+#include <cmath>
 #include <span>
 
 #include "engine/design_engine.h"
@@ -16,17 +18,18 @@ std::span<const CurveSegment> CurveOf(const std::string& material) {
 
 }  // namespace
 
-// Bquery (kGs) to Hquery (A/cm). The segments are walked upwards, so the first whose upper bound is
-// not below Bquery is the one with lower < Bquery <= upper; the open last one catches the rest.
+// Bquery (kGs) to Hquery (A/cm). The segment is the first whose upper bound is not below Bquery, the
+// one with lower < Bquery <= upper (the bounds rise, so halving finds it); the open last one catches
+// the rest.
 void DesignEngine::LaminationH() {
   Yield();
   Step([&] { Set(d_.Hquery, R(0.0)); });
-  for (const CurveSegment& s : CurveOf(d_.material)) {
-    if (d_.Bquery <= s.upper) {
-      Step([&] { Set(d_.Hquery, R(s.k) * d_.Bquery + s.c); });
-      break;
-    }
-  }
+  const std::span<const CurveSegment> curve = CurveOf(d_.material);
+  const float b = d_.Bquery;
+  if (std::isnan(b)) return;
+  const auto s = std::lower_bound(curve.begin(), curve.end(), b,
+                                  [](const CurveSegment& seg, float v) { return seg.upper < v; });
+  if (s != curve.end()) Step([&] { Set(d_.Hquery, R(s->k) * b + s->c); });
 }
 
 }  // namespace tessavar

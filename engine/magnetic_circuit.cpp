@@ -1,5 +1,7 @@
 // Magnet and armature geometry, the magnetic circuit, the search for the magnet working point and
 // the performance window's brush-drop and stray-loss defaults.
+#include <cmath>
+#include <iterator>
 #include <optional>
 
 #include "common/numeric_text.h"
@@ -181,6 +183,16 @@ void DesignEngine::SolveWorkingPoint() {
   Step([&] { Set(d_.phiDelta, R(0)); });
   const float last = F32(R(0.5) * d_.Br);
   Step([&] { Set(d_.Bdelta, R(d_.Br)); });
+  if (!fullSearch_) {
+    if (const std::optional<float> start = FirstStepThatCanBalance(last)) {
+      Step([&] { Set(d_.Bdelta, R(*start)); });
+    }
+  }
+  StepDownToBalance(last);
+}
+
+// The search loop proper, from the Bdelta now in the record.
+void DesignEngine::StepDownToBalance(float last) {
   while (d_.Bdelta >= last) {
     Yield();
     EvaluateCircuit();
@@ -198,6 +210,116 @@ void DesignEngine::SolveWorkingPoint() {
     if (next == d_.Bdelta) return;  // beyond 2^24 Gs a step of 1 no longer moves
     Step([&] { Set(d_.Bdelta, R(next)); });
   }
+}
+
+namespace {
+
+// The fields one step of the search writes.
+constexpr float MotorDesign::*kStepFields[] = {
+    &MotorDesign::Bdelta, &MotorDesign::phiTrial, &MotorDesign::Fdelta, &MotorDesign::Bt2,
+    &MotorDesign::Ft2,    &MotorDesign::Bj2,      &MotorDesign::Fj2,    &MotorDesign::Bj1,
+    &MotorDesign::Fj1,    &MotorDesign::Fsum,     &MotorDesign::BmMag,  &MotorDesign::Hm,
+    &MotorDesign::Fm,     &MotorDesign::Bquery,   &MotorDesign::Hquery};
+
+bool PositiveFinite(double x) { return std::isfinite(x) && x > 0.0; }
+
+}  // namespace
+
+// Where the search loop can start without changing its outcome: the highest step that can end it.
+// nullopt when the circuit's constants are outside the rule below (the loop then starts at Br).
+//
+// The rule. Let the constants sigma, the bracket ag*tau*Lef (as a 32-bit real), kdelta, g, t2, Lef,
+// bt2, L2, Kfe, p, hs, hj2, Lj2, Hj1, Lk, D1 - Hj1, Am, um and hMp all be positive and finite, and
+// 2 <= Br < 2^24. Then:
+//  (a) Step j (j = 0, 1, ...) tries Bdelta = Br - j exactly: every value stepped from lies in
+//      [Br/2, Br] with Br/2 >= 1 and is below 2^24, so subtracting 1 is exact in 32 bits.
+//  (b) Each formula of EvaluateCircuit is a chain of additions, and of multiplications and divisions
+//      by positive constants, of Bdelta or of fields stored earlier in the same step; the lamination
+//      curves never fall (their slopes are >= 0 and no segment starts below where the one before it
+//      ends, as evaluated; the tables are tested for this). Correctly rounded operations and the
+//      rounding to 32 bits are monotone, so phiTrial, Fdelta, Bt2, Bquery, Hquery, Ft2, Bj2, Fj2,
+//      Bj1, Fj1 and Fsum never rise from one step to the next, and BmMag never rises while
+//      Hm = (Br - BmMag)/um and Fm = 0.8*hMp*Hm never fall.
+//  (c) Every intermediate of every formula is monotone in Bdelta, so it lies between its values
+//      at the first and the last step. When both of those steps complete every statement, no step
+//      between fails (no division by zero: the divisors are the positive constants; no overflow:
+//      the values are bounded by finite ones). Each step then writes every step field afresh.
+//  (d) Let C(j) be "Fm > 0, and Fsum < Fm or F32((Fsum - Fm)/Fm) < 0.05f" at step j (a quotient
+//      that cannot be formed in 32 bits counting as not below). A step the loop accepts (Fm > 0 and
+//      F32(|Fsum - Fm|/Fm) < 0.05f) has C: when Fsum >= Fm the two quotients are the same. Once C
+//      holds it holds at every later step: Fm > 0 stays (Fm never falls); Fsum < Fm stays (Fsum never
+//      rises, Fm never falls); and while Fsum >= Fm the difference, never rising, divided by an Fm
+//      that never falls gives a quotient that never rises.
+// Hence the steps before the first j with C are not accepted and leave nothing behind that a later
+// step does not overwrite (c), and halving finds that j with C evaluated at a few steps (d). The loop
+// run from there accepts the same step as the full loop and leaves every field as the full loop
+// does; when no step has C the last step alone is run, as the full loop would end with it. A probe
+// whose statement fails, or constants outside the rule, leave the full loop to run from Br. The
+// probes leave the step fields and the touched marks as they found them.
+std::optional<float> DesignEngine::FirstStepThatCanBalance(float last) {
+  const MotorDesign& d = d_;
+  const double br = d.Br;
+  if (!(br >= 2.0 && br < 16777216.0)) return std::nullopt;
+  double bracket = 0.0;
+  try {
+    bracket = F32(R(d.ag) * d.tau * d.Lef);
+  } catch (const StepFailure&) {
+    return std::nullopt;
+  }
+  for (const double c : {double(d.sigma), bracket, double(d.kdelta),
+                         double(d.g), double(d.t2), double(d.Lef), double(d.bt2), double(d.L2),
+                         double(d.Kfe), double(d.p), double(d.hs), double(d.hj2), double(d.Lj2),
+                         double(d.Hj1), double(d.Lk), double(d.D1) - d.Hj1, double(d.Am),
+                         double(d.um), double(d.hMp)}) {
+    if (!PositiveFinite(c)) return std::nullopt;
+  }
+
+  float saved[std::size(kStepFields)];
+  for (std::size_t i = 0; i < std::size(kStepFields); ++i) saved[i] = d_.*kStepFields[i];
+  const auto savedTouched = touched_;
+  const auto restore = [&] {
+    for (std::size_t i = 0; i < std::size(kStepFields); ++i) d_.*kStepFields[i] = saved[i];
+    touched_ = savedTouched;
+  };
+
+  // Evaluates step j; nullopt when one of its statements fails.
+  const auto canBalance = [&](long j) -> std::optional<bool> {
+    d_.Bdelta = static_cast<float>(br - static_cast<double>(j));
+    const long failedBefore = failedSteps_;
+    EvaluateCircuit();
+    if (failedSteps_ != failedBefore) return std::nullopt;
+    if (!(d_.Fm > 0.0f)) return false;
+    if (d_.Fsum < d_.Fm) return true;
+    const std::optional<bool> below =
+        Condition([&] { return F32((R(d_.Fsum) - d_.Fm) / d_.Fm) < 0.05f; });
+    return below && *below;
+  };
+
+  const long lastStep = static_cast<long>(std::floor(br - static_cast<double>(last)));
+  const std::optional<bool> first = canBalance(0);
+  const std::optional<bool> atLast = canBalance(lastStep);
+  if (!first || !atLast) {
+    restore();
+    return std::nullopt;
+  }
+  long start = lastStep;
+  if (*first) {
+    start = 0;
+  } else if (*atLast) {
+    long lo = 0, hi = lastStep;  // C fails at lo and holds at hi
+    while (hi - lo > 1) {
+      const long mid = lo + (hi - lo) / 2;
+      const std::optional<bool> c = canBalance(mid);
+      if (!c) {
+        restore();
+        return std::nullopt;
+      }
+      (*c ? hi : lo) = mid;
+    }
+    start = hi;
+  }
+  restore();
+  return static_cast<float>(br - static_cast<double>(start));
 }
 
 // Brush drop and stray loss: the performance window's boxes get a default where they read as 0.

@@ -13,6 +13,7 @@ void DesignEngine::CalcPerformancePoint() {
   Step([&] { rated = R(d.T2) == Round32(R(97500) * d.P2n / d.Nn); });
   if (rated) CalcDesignConstants();
   CalcPointQuantities();
+  if (rated) rated_ = d_;
 }
 
 void DesignEngine::CalcDesignConstants() {

@@ -250,6 +250,8 @@ TEST(Sweep, RowsEqualSingleRuns) {
         if (field == "eta" && !expected.empty()) expected = G9(std::stof(expected) * 100.0);
         EXPECT_EQ(r[Column(header, column)], expected) << l2 << " " << un << " " << column;
       }
+      EXPECT_EQ(r[Column(header, "rules red")], RuleIdsAt(run.rules, RuleLevel::Red)) << l2 << " " << un;
+      EXPECT_EQ(r[Column(header, "rules yellow")], RuleIdsAt(run.rules, RuleLevel::Yellow)) << l2 << " " << un;
       completed += run.exitCode == 0;
       ++row;
     }

@@ -1,9 +1,13 @@
 // Lamination field strength at the curve bounds, across the three curves.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+#include <span>
 #include <string>
 
 #include "engine/design_engine.h"
+#include "engine/lamination_tables.h"
 
 namespace tessavar {
 namespace {
@@ -81,6 +85,60 @@ TEST(LaminationH, UnknownTextAndHugeFluxDensity) {
   engine.design().Bquery = 3.0e38f;
   engine.LaminationH();
   EXPECT_EQ(engine.design().Hquery, 0.0f);
+}
+
+// The working-point search skips steps on the strength of the curves never falling: within a
+// segment the slope is not negative, bounds rise, and the field strength just above a bound (on the
+// next segment's line) is not below the one at the bound, each evaluated as LaminationH does.
+TEST(LaminationH, CurvesNeverFall) {
+  const struct {
+    const char* name;
+    std::span<const CurveSegment> curve;
+  } curves[] = {{"DR530-50", kCurveDR530}, {"DR490-50", kCurveDR490}, {"general", kCurveGeneral}};
+  const auto h = [](const CurveSegment& s, float b) {
+    return static_cast<float>(s.k * static_cast<double>(b) + s.c);
+  };
+  for (const auto& [name, curve] : curves) {
+    ASSERT_FALSE(curve.empty());
+    EXPECT_EQ(curve.back().upper, std::numeric_limits<float>::infinity()) << name;
+    for (std::size_t i = 0; i < curve.size(); ++i) {
+      EXPECT_GE(curve[i].k, 0.0) << name << " segment " << i;
+      if (i + 1 == curve.size()) break;
+      const float bound = curve[i].upper;
+      EXPECT_LT(bound, curve[i + 1].upper) << name << " segment " << i;
+      const float above = std::nextafter(bound, std::numeric_limits<float>::infinity());
+      EXPECT_LE(h(curve[i], bound), h(curve[i + 1], above)) << name << " at " << bound << " kGs";
+    }
+  }
+}
+
+// LaminationH finds the same segment as a walk upwards would, at and around every bound.
+TEST(LaminationH, SegmentAtEveryBound) {
+  DesignEngine engine;
+  const struct {
+    const char* grade;
+    std::span<const CurveSegment> curve;
+  } curves[] = {{"DR530-50", kCurveDR530}, {"DR490-50", kCurveDR490}, {"DR510-50", kCurveGeneral}};
+  for (const auto& [grade, curve] : curves) {
+    engine.design().material = grade;
+    for (const CurveSegment& bound : curve) {
+      if (std::isinf(bound.upper)) continue;
+      for (const float b : {std::nextafter(bound.upper, -1.0f), bound.upper,
+                            std::nextafter(bound.upper, 1e9f)}) {
+        const CurveSegment* walked = &curve.back();
+        for (const CurveSegment& s : curve) {
+          if (b <= s.upper) {
+            walked = &s;
+            break;
+          }
+        }
+        engine.design().Bquery = b;
+        engine.LaminationH();
+        EXPECT_EQ(engine.design().Hquery, static_cast<float>(walked->k * static_cast<double>(b) + walked->c))
+            << grade << " at " << b << " kGs";
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <utility>
 #include <map>
+#include <random>
 #include <string>
 
 #include "engine/design_engine.h"
@@ -50,6 +51,7 @@ double Imbalance(const MotorDesign& d) {
 
 TEST(WorkingPoint, FirstBalancedStepFromTheTop) {
   CircuitRun run;
+  run.engine.UseFullSearch(true);
   ASSERT_EQ(run.Run(), DesignEngine::RunOutcome::HandedOver);
   MotorDesign& d = run.d();
   EXPECT_TRUE(run.reports.reports.empty());
@@ -74,6 +76,7 @@ TEST(WorkingPoint, FirstBalancedStepFromTheTop) {
 
 TEST(WorkingPoint, NoBalanceAboveHalfTheRemanence) {
   CircuitRun run({{"TxtD1", "3.36"}});  // a magnet 0.02 cm thick
+  run.engine.UseFullSearch(true);
   EXPECT_EQ(run.Run(), DesignEngine::RunOutcome::Stopped);
   ASSERT_EQ(run.reports.reports.size(), 1u);
   const InputReport& r = run.reports.reports[0];
@@ -123,6 +126,75 @@ TEST(WorkingPoint, SearchEndsWhereAStepNoLongerMoves) {
   EXPECT_EQ(run.d().phiDelta, 0.0f);
   EXPECT_EQ(run.d().Bdelta, 1.0e8f);
   EXPECT_EQ(run.clock.yields, 5);
+}
+
+// The search skips the steps that cannot balance the circuit; on thousands of designs around the
+// small motor (balanced, unbalanced, refused, with failing statements) it ends exactly as the full
+// 1 Gs loop does: the same outcome and reports, every touched field with the same value, the same
+// box texts.
+TEST(WorkingPoint, ShortcutEndsAsTheFullLoop) {
+  std::mt19937 random(14);
+  const auto pick = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(random); };
+  const auto text = [](double v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.5g", v);
+    return std::string(buf);
+  };
+  // Box, and the factor range it is scaled by around the small motor's value.
+  const struct {
+    const char* box;
+    double lo, hi;
+  } scaled[] = {{"TxtBr", 0.3, 3},    {"TxtD1", 0.85, 1.3}, {"TxtHj1", 0.3, 2.5}, {"TxtLk", 0.5, 2},
+                {"TxtL1", 0.6, 1.6},  {"TxtD2", 0.8, 1.15}, {"TxtD2i", 0.5, 2},  {"TxtL2", 0.6, 1.6},
+                {"Txtd24lx", 0.5, 2}, {"Txtr23lx", 0.5, 3}, {"TxtW20lx", 0.5, 2}, {"Txtd21pd", 0.5, 2},
+                {"Txtr21yx", 0.5, 2}, {"TxtUn", 0.5, 2}};
+  const char* grades[] = {"DR510-50", "DR530-50", "DR490-50", "DR450-50"};
+  const SlotShape slots[] = {SlotShape::Pear, SlotShape::FlatBottom, SlotShape::Circular};
+  int balanced = 0, unbalanced = 0, refused = 0;
+  for (int i = 0; i < 3000; ++i) {
+    std::map<std::string, std::string> texts(SmallFerriteMotorTexts().begin(), SmallFerriteMotorTexts().end());
+    for (const auto& [box, lo, hi] : scaled) {
+      if (pick(0, 1) < 0.5) texts[box] = text(std::stod(texts[box]) * pick(lo, hi));
+    }
+    texts["Txtg"] = text(pick(0.02, 0.15));
+    texts["TxtUm"] = text(pick(0.9, 2));
+    texts["TxtQxishu"] = text(pick(1.05, 1.4));
+    texts["Txtag"] = text(pick(0.5, 0.8));
+    texts["TxtKfe"] = text(pick(0.9, 0.98));
+    if (pick(0, 1) < 0.2) texts["Txtbt2"] = text(pick(-0.05, 0.4));
+    const auto options = [&](CircuitRun& run) {
+      for (const auto& [box, value] : texts) run.fields.texts[box] = value;
+      run.fields.grade_ = grades[i % 4];
+      run.fields.magnetShape_ = i % 3 == 0 ? MagnetShape::Ring : MagnetShape::Arc;
+      run.fields.magnetMaterial_ = i % 5 == 0   ? MagnetMaterial::AlNiCo
+                                   : i % 7 == 0 ? MagnetMaterial::RareEarthCobalt
+                                                : MagnetMaterial::Ferrite;
+      run.fields.slotShape_ = slots[(i / 3) % 3];
+    };
+    CircuitRun full, shortcut;
+    full.engine.UseFullSearch(true);
+    options(full);
+    options(shortcut);
+    const auto outcome = full.Run();
+    ASSERT_EQ(shortcut.Run(), outcome) << "design " << i;
+    ASSERT_EQ(shortcut.reports.reports.size(), full.reports.reports.size()) << "design " << i;
+    for (std::size_t r = 0; r < full.reports.reports.size(); ++r) {
+      EXPECT_EQ(shortcut.reports.reports[r].text, full.reports.reports[r].text) << "design " << i;
+    }
+    ASSERT_EQ(shortcut.engine.DumpTouchedFields(), full.engine.DumpTouchedFields()) << "design " << i;
+    ASSERT_EQ(shortcut.fields.texts, full.fields.texts) << "design " << i;
+    if (outcome == DesignEngine::RunOutcome::HandedOver) {
+      ++balanced;
+    } else if (full.d().phiDelta == 0.0f && full.engine.WasTouched(&full.d().Fm)) {
+      ++unbalanced;
+    } else {
+      ++refused;
+    }
+  }
+  // The designs cover all three ends of a run.
+  EXPECT_GT(balanced, 300);
+  EXPECT_GT(unbalanced, 100);
+  EXPECT_GT(refused, 100);
 }
 
 TEST(MagneticCircuit, FailingStatementKeepsItsTarget) {

@@ -15,6 +15,7 @@
 #include "windows/records/record_windows.h"
 #include "store/record_store.h"
 #include "windows/platform/scripted_dialogs.h"
+#include "tests/windows/frame_rows.h"
 
 namespace tessavar {
 namespace {
@@ -186,6 +187,11 @@ TEST_F(FrmChaXunTest, ManagerCloseUnloadsTheDialogAndReopeningStartsAfresh) {
   FrmChaXun& again = records->ShowFindDialog();
   EXPECT_FALSE(again.Check(0)->isChecked());
   EXPECT_TRUE(again.Value(2)->text().isEmpty());
+}
+
+TEST_F(FrmChaXunTest, FirstRowClearOfTheFrameBorder) {
+  FrmChaXun& d = records->ShowFindDialog();
+  fixtures::ExpectRowsClearOfFrameBorders(&d);
 }
 
 }  // namespace

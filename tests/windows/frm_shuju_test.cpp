@@ -20,6 +20,7 @@
 #include "windows/design/frm_in_data.h"
 #include "windows/design/frm_vice.h"
 #include "windows/platform/scripted_dialogs.h"
+#include "tests/windows/frame_rows.h"
 #include "tests/fixtures/stored_records.h"
 
 namespace tessavar {
@@ -332,6 +333,13 @@ TEST_F(FrmShujuTest, BoxesAreNamedForAccessibilityAndFiltered) {
   EXPECT_TRUE(m.GradeList()->isEditable());
   EXPECT_EQ(m.Tabs()->count(), 3);
   EXPECT_EQ(m.Tabs()->tabText(2), "&3计算参数与结果");
+}
+
+// Every frame of the manager, the performance row of its third tab included.
+TEST_F(FrmShujuTest, RowsClearOfTheFrameBorders) {
+  FrmShuju& m = Open();
+  m.show();
+  fixtures::ExpectRowsClearOfFrameBorders(&m);
 }
 
 }  // namespace

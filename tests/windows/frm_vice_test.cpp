@@ -35,6 +35,8 @@
 #include "windows/design/frm_vice.h"
 #include "windows/platform/picture_box.h"
 #include "windows/platform/scripted_dialogs.h"
+#include "tests/windows/frame_rows.h"
+#include "windows/platform/program_folder.h"
 #include "tests/fixtures/small_motor.h"
 
 namespace tessavar {
@@ -632,6 +634,13 @@ TEST_F(FrmViceTest, RefusedNamesAreReportedAndLeaveNoFile) {
   }
   const QStringList left = QDir(folder.path()).entryList(QDir::Files | QDir::Hidden);
   EXPECT_EQ(left.filter(QRegularExpression("^(?!blocker$).*(?<!\\.tmp)$")), QStringList()) << left.join(' ').toStdString();
+}
+
+TEST_F(FrmViceTest, ParameterRowClearOfTheFrameBorderInTheSerifFace) {
+  window->show();
+  fixtures::ExpectRowsClearOfFrameBorders(window);
+  EXPECT_EQ(window->font().family(), ChineseFont(9).family());  // the face of the other windows
+  EXPECT_EQ(window->font().pixelSize(), 12);
 }
 
 }  // namespace

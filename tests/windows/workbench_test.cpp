@@ -259,6 +259,14 @@ TEST_F(WorkbenchTest, SavedRunIsRecordOneAndItsRecalculationGivesTheSameSheet) {
   for (qsizetype i = 0; i < std::max(again.size(), sheet.size()); ++i) {
     ASSERT_EQ(again.value(i).toStdString(), sheet.value(i).toStdString()) << "line " << i + 1;
   }
+  // The stored texts the recalculation put into the boxes show from their start ("2.0000000238…"),
+  // in both design windows.
+  FrmVice* vice = bench.performanceWindow(false);
+  ASSERT_NE(vice, nullptr);
+  EXPECT_GT(vice->Box("Txtujb")->text().size(), 8) << vice->Box("Txtujb")->text().toStdString();
+  for (const char* name : {"Txtujb", "TxtBing", "TxtDm", "TxtWs"})
+    EXPECT_EQ(vice->Box(name)->cursorPosition(), 0) << name;
+  for (const char* name : {"TxtType", "TxtIIn", "Txtd24lx"}) EXPECT_EQ(Input()->Box(name)->cursorPosition(), 0) << name;
 }
 
 TEST_F(WorkbenchTest, ManagerCommandsShowTheManagerAndItsHintsReachTheStatusBar) {

@@ -13,6 +13,7 @@
 #include <algorithm>
 
 #include "windows/design/input_frames.h"
+#include "windows/platform/classic_frames.h"
 #include "windows/platform/dialogs.h"
 #include "windows/platform/help_viewer.h"
 #include "windows/platform/printing.h"
@@ -52,6 +53,7 @@ FrmInData::FrmInData(Dialogs& dialogs, QWidget* parent) : QWidget(parent, Qt::Wi
   BuildTabs();
   BuildButtons();
   BuildFocusOrder();
+  UseClassicFrames(this);
   Load();
 }
 

@@ -22,9 +22,12 @@
 #include "batch/chart_export.h"
 #include "windows/design/chart_files.h"
 #include "windows/design/key_filters.h"
+#include "windows/platform/classic_frames.h"
 #include "windows/platform/dialogs.h"
 #include "windows/platform/picture_box.h"
+#include "windows/platform/program_folder.h"
 #include "windows/platform/twips.h"
+#include "windows/platform/program_text.h"
 
 namespace tessavar {
 
@@ -151,6 +154,10 @@ FrmVice::FrmVice(DesignEngine& engine, Dialogs& dialogs, QWidget* parent)
   ui_->presenter = new Presenter(*this);
   setObjectName(QStringLiteral("FrmVice"));
   setWindowTitle(QStringLiteral("绕组设计-[校验性能]"));
+  // The serif face of the other design windows, at the classic 9 points.
+  QFont font = ChineseFont(9);
+  font.setPixelSize(12);
+  setFont(font);
   setFixedSize(PxNearest(kWindowWidth), PxNearest(kWindowHeight));
   setMouseTracking(true);
 
@@ -168,10 +175,11 @@ FrmVice::FrmVice(DesignEngine& engine, Dialogs& dialogs, QWidget* parent)
   });
   BuildButtons();
   SetFocusOrder();
+  UseClassicFrames(this);
 
   // As loaded: the stray-loss box shows its value with four decimals, "0.0000" when empty.
   QLineEdit* bing = Box("TxtBing");
-  bing->setText(QString::fromStdString(Fmt(ValOf(bing->text().toStdString()).value_or(0), "0.0000")));
+  SetProgramText(bing, QString::fromStdString(Fmt(ValOf(bing->text().toStdString()).value_or(0), "0.0000")));
 }
 
 FrmVice::~FrmVice() {

@@ -181,8 +181,11 @@ QGroupBox* InputFrames::BuildFrame(const InputFrameSpec& item, QWidget* page, in
   for (const Row& row : item.rows) {
     const QString name = QString::fromUtf8(row.name);
     const QString caption = QString::fromUtf8(row.caption);
-    auto* label = MakeFrameLabel(caption, frame, QRect(7, y, captionWidth, kRowHeight), QStringLiteral("Lbl") + name);
-    const int boxLeft = 7 + captionWidth;
+    // A wide box (the model) keeps its full width: it starts nearer its own short caption when the
+    // caption column would push it past the frame's edge.
+    const int ownCaption = 7 + metrics.horizontalAdvance(caption) + 3;
+    const int boxLeft = std::max(ownCaption, std::min(7 + captionWidth, width - 6 - Px(row.widthTwips)));
+    auto* label = MakeFrameLabel(caption, frame, QRect(7, y, boxLeft - 7, kRowHeight), QStringLiteral("Lbl") + name);
     const QRect boxRect(boxLeft, y, std::min(Px(row.widthTwips), width - boxLeft - 6), kRowHeight);
     QWidget* control = nullptr;
     if (name == QLatin1String("CmbCL")) {
@@ -288,7 +291,7 @@ void InputFrames::BuildSlotFrame(QWidget* page) {
     }
     left += 117;
   }
-  MakeFrameLabel(QStringLiteral("单位：厘米(cm)"), frame, QRect(Px(3720) - 8, Px(3720), 100, kRowHeight),
+  MakeFrameLabel(QStringLiteral("单位：厘米(cm)"), frame, QRect(Px(3720), Px(3720), 100, kRowHeight),
             QStringLiteral("LblUnitSlot"));
 }
 

@@ -10,6 +10,7 @@
 
 #include "windows/records/frm_shuju.h"
 #include "store/record_store.h"
+#include "windows/platform/classic_frames.h"
 #include "windows/platform/dialogs.h"
 #include "windows/platform/program_folder.h"
 #include "windows/platform/twips.h"
@@ -88,6 +89,7 @@ FrmChaXun::FrmChaXun(Dialogs& dialogs, std::function<FrmShuju*()> manager, QWidg
   connect(Button("Cmd1(2)"), &QPushButton::clicked, this, [this] { Find(FindKind::Next); });
   connect(Button("Cmd1(3)"), &QPushButton::clicked, this, [this] { Find(FindKind::Last); });
   connect(Button("Command1"), &QPushButton::clicked, this, &QWidget::close);
+  UseClassicFrames(this);
 
   // At the right edge of the screen, halfway down.
   if (QScreen* screen = QGuiApplication::primaryScreen()) {

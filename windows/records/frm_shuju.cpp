@@ -24,9 +24,11 @@
 #include "windows/design/frm_vice.h"
 #include "windows/design/input_frames.h"
 #include "windows/design/key_filters.h"
+#include "windows/platform/classic_frames.h"
 #include "windows/platform/dialogs.h"
 #include "windows/platform/help_viewer.h"
 #include "windows/platform/program_folder.h"
+#include "windows/platform/program_text.h"
 
 namespace tessavar {
 
@@ -93,6 +95,7 @@ FrmShuju::FrmShuju(Dialogs& dialogs, const std::filesystem::path& storePath, Des
   BuildTabs();
   BuildButtons();
   Bind();
+  UseClassicFrames(this);
   Load(storePath);
   if (QScreen* screen = QGuiApplication::primaryScreen()) {
     const QRect area = screen->availableGeometry();
@@ -509,7 +512,7 @@ void FrmShuju::RecalculateFromRecord() {
   FrmInData& input = designWindows_->ReloadInputWindow();
   auto copy = [&input, this](std::initializer_list<const char*> names) {
     for (const char* name : names)
-      if (QLineEdit* target = input.Box(name)) target->setText(Box(name)->text());
+      SetProgramText(input.Box(name), Box(name)->text());
   };
   auto choose = [&input, this](std::initializer_list<const char*> names, bool always) {
     // The first option chosen here is chosen there; with none, the last one when always, else none.
@@ -530,7 +533,7 @@ void FrmShuju::RecalculateFromRecord() {
         "Txtd21pd", "Txtd24pd", "TxtW20yx", "Txtr21yx", "Txtd20yx"});
   FrmVice& vice = designWindows_->PerformanceWindow();
   for (std::string_view name : kPerformanceBoxNames)
-    if (QLineEdit* target = vice.Box(name)) target->setText(Box(name)->text());
+    SetProgramText(vice.Box(name), Box(name)->text());
   designWindows_->ShowInputWindow();
   close();
 }

@@ -16,6 +16,7 @@
 #include "windows/design/frm_in_data.h"
 #include "windows/design/frm_vice.h"
 #include "windows/platform/dialogs.h"
+#include "windows/platform/program_text.h"
 
 namespace tessavar {
 
@@ -25,14 +26,14 @@ namespace {
 bool Compose(FrmShuju& manager, FrmInData& input, FrmVice& vice, SheetFilePort& files) {
   if (!manager.StartNewRecord()) return false;
   QLineEdit* number = manager.Box("TxtBianHao");
-  number->setText(QString::number(manager.Store().RecordCount() + 1));
+  SetProgramText(number, QString::number(manager.Store().RecordCount() + 1));
 
   auto copy = [&](std::initializer_list<const char*> names) {
     for (const char* name : names) {
       QLineEdit* from = input.Box(name);
       QLineEdit* to = manager.Box(name);
       if (!from || !to) return false;
-      to->setText(from->text());
+      SetProgramText(to, from->text());
     }
     return true;
   };
@@ -58,7 +59,7 @@ bool Compose(FrmShuju& manager, FrmInData& input, FrmVice& vice, SheetFilePort& 
   for (std::string_view name : kPerformanceBoxNames) {
     QLineEdit* from = vice.Box(name);
     if (!from) return false;
-    manager.Box(name)->setText(from->text());
+    SetProgramText(manager.Box(name), from->text());
   }
 
   // The sheet: both temporary files read back, then each rewritten with its text and a line end,

@@ -24,6 +24,7 @@
 #include "windows/platform/printing.h"
 #include "windows/platform/twips.h"
 #include "windows/shell/mfrm.h"
+#include "windows/platform/program_text.h"
 
 namespace tessavar {
 
@@ -246,7 +247,7 @@ std::string Workbench::Text(std::string_view control) const {
 }
 
 void Workbench::SetText(std::string_view control, const std::string& text) {
-  if (QLineEdit* box = BoxOf(control, true)) box->setText(QString::fromStdString(text));
+  SetProgramText(BoxOf(control, true), QString::fromStdString(text));
 }
 
 MagnetShape Workbench::magnetShape() const { return const_cast<Workbench*>(this)->inputWindow()->magnetShape(); }

@@ -1,0 +1,241 @@
+"""The Python package against the batch command: same sheet, summary, fields, chart and sweep."""
+import io
+import math
+import os
+import subprocess
+import sys
+import threading
+import unittest
+
+import pandas
+
+import tessavar
+
+SOURCE = os.environ["TESSAVAR_SOURCE_DIR"]
+CALC = os.environ["TESSAVAR_CALC"]
+EXAMPLES = os.path.join(SOURCE, "examples")
+DATE = "01-02-2024"
+SWEEP = {"TxtL2": "1.5:3.5:0.1", "TxtUn": "12:24:6"}  # 63 variants, some of them refused
+SWEEP_FLAGS = ["--sweep", "TxtL2=1.5:3.5:0.1", "--sweep", "TxtUn=12:24:6", "--csv"]
+
+
+def example(name):
+    return os.path.join(EXAMPLES, name + ".design")
+
+
+def calc(design, *flags):
+    """stdout of tessavar-calc as text, and its exit code."""
+    done = subprocess.run([CALC, design, "--date", DATE, *flags], capture_output=True, check=False)
+    return done.stdout.decode("utf-8"), done.returncode
+
+
+def dump_of(result):
+    """The record fields as --dump lists them (the reached ones, %.9g reals)."""
+    lines = []
+    for name, value in result.values.items():
+        if value is None:
+            continue
+        lines.append(f"{name}={'%.9g' % value if isinstance(value, float) else value}\n")
+    return "".join(lines)
+
+
+def chart_csv(result):
+    return pandas.DataFrame(result.chart).to_csv(index=False, float_format="%.9g")
+
+
+class BuildTree(unittest.TestCase):
+    def test_the_package_is_the_one_just_built(self):
+        built = os.path.realpath(os.environ["TESSAVAR_PYTHON_DIR"])
+        self.assertTrue(os.path.realpath(tessavar._core.__file__).startswith(built + os.sep),
+                        tessavar._core.__file__)
+
+    def test_the_one_line_prints_the_batch_commands_sheet(self):
+        line = "import tessavar; print(tessavar.run('examples/ferrite-arc-pear.design').sheet)"
+        for attempt in range(2):  # once more should the date change between the two runs
+            printed = subprocess.run([sys.executable, "-c", line], cwd=SOURCE, capture_output=True,
+                                     check=True).stdout
+            sheet = subprocess.run([CALC, "examples/ferrite-arc-pear.design"], cwd=SOURCE,
+                                   capture_output=True, check=True).stdout
+            if printed == sheet + b"\n":
+                break
+        self.assertEqual(printed, sheet + b"\n")
+
+
+class RunAgainstBatchCommand(unittest.TestCase):
+    # (run's keyword arguments, the batch command's flags for the same run)
+    CASES = [
+        ({}, []),
+        ({"recalc": True}, ["--recalc"]),
+        ({"torques": [100, "300", 1000.0]}, ["--torque", "100", "--torque", "300", "--torque", "1000"]),
+        ({"recalc": True, "torques": [300]}, ["--recalc", "--torque", "300"]),
+    ]
+
+    def test_every_output_of_every_example(self):
+        for design in sorted(os.listdir(EXAMPLES)):
+            path = os.path.join(EXAMPLES, design)
+            for kwargs, flags in self.CASES:
+                with self.subTest(design=design, flags=flags):
+                    r = tessavar.run(path, date=DATE, **kwargs)
+                    self.assertTrue(r.completed)
+                    self.assertEqual(r.sheet, calc(path, *flags)[0])
+                    self.assertEqual(r.summary, calc(path, *flags, "--summary")[0])
+                    dump = "".join(l + "\n" for l in calc(path, *flags, "--dump")[0].splitlines()
+                                   if not l.startswith("box."))
+                    self.assertEqual(dump_of(r), dump)
+                    self.assertEqual(chart_csv(r), calc(path, *flags, "--chart", "--csv")[0])
+
+    def test_values_are_every_field_with_its_type(self):
+        r = tessavar.run(example("ferrite-arc-pear"), date=DATE)
+        self.assertIn("Un", r.values)
+        self.assertIsInstance(r.values["Un"], float)
+        self.assertIsInstance(r.values["Ws"], int)
+        self.assertEqual(r.values["slotShape"], "Pear")
+        self.assertEqual(r.values["Un"], 12.0)
+        self.assertEqual(r.chart["I [A]"].dtype.kind, "f")
+
+    def test_a_dict_design_equals_its_file(self):
+        path = example("ring-magnet")
+        as_dict = tessavar.read_design(path)
+        self.assertEqual(as_dict["magnetShape"], "Ring")
+        self.assertEqual(tessavar.run(as_dict, date=DATE).sheet, tessavar.run(path, date=DATE).sheet)
+        # numbers for box texts: the shortest decimal, as a file would hold it
+        numbers = dict(as_dict, TxtUn=float(as_dict["TxtUn"]), TxtZ=int(as_dict["TxtZ"]))
+        self.assertEqual(tessavar.run(numbers, date=DATE).sheet, tessavar.run(path, date=DATE).sheet)
+
+
+class RefusedDesign(unittest.TestCase):
+    def test_a_refused_design_is_a_result_with_its_report(self):
+        r = tessavar.run({"TxtUn": "0"}, date=DATE)
+        self.assertFalse(r.completed)
+        self.assertEqual((r.sheet, r.summary), ("", ""))
+        self.assertEqual(len(r.chart["n [r/min]"]), 0)
+        self.assertEqual(r.reports, [tessavar.Report("Warning", 0, "TxtUn", "额定电压(V)输入错误或没有输入，请重新输入", True)])
+        self.assertIsNone(r.values["n"])
+        self.assertIn("TxtUn", repr(tessavar.read_design({"TxtUn": 0})))
+
+
+class BadInput(unittest.TestCase):
+    def test_a_bad_design_raises_value_error_naming_the_key(self):
+        cases = [
+            ({"TxtUx": "12"}, "TxtUx"),
+            ({"TxtUn": [12]}, "TxtUn"),
+            ({"TxtUn": None}, "TxtUn"),
+            ({"TxtUn": True}, "TxtUn"),
+            ({"TxtUn": math.nan}, "TxtUn"),
+            ({"TxtUn": "12\nTxtD1=9"}, "TxtUn"),
+            ({"magnetShape": "Square"}, "magnetShape"),
+            ({"slotShape": 1}, "slotShape"),
+            ({"CmbCL": 510}, "CmbCL"),
+            ({3: "12"}, "3"),
+        ]
+        for design, key in cases:
+            with self.subTest(design=design):
+                with self.assertRaises(ValueError) as caught:
+                    tessavar.run(design)
+                self.assertIn(key, str(caught.exception))
+
+    def test_bad_files_grids_and_options(self):
+        cases = [
+            (lambda: tessavar.run(os.path.join(EXAMPLES, "none.design")), ValueError, "no such file"),
+            (lambda: tessavar.run(EXAMPLES), ValueError, "is a folder"),
+            (lambda: tessavar.run(12), TypeError, "int"),
+            (lambda: tessavar.run({}, torques=[[1]]), ValueError, "torques[0]"),
+            (lambda: tessavar.sweep({}, {"TxtUx": [1]}), ValueError, "TxtUx"),
+            (lambda: tessavar.sweep({}, {"TxtL2": "3:1:0.1"}), ValueError, "TxtL2"),
+            (lambda: tessavar.sweep({}, {"TxtL2": []}), ValueError, "TxtL2"),
+            (lambda: tessavar.sweep({}, {"TxtL2": 2}), ValueError, "TxtL2"),
+            (lambda: tessavar.sweep({}, {}), ValueError, "grid"),
+            (lambda: tessavar.sweep({}, {"TxtL2": "0:999:0.001", "TxtUn": "1:10:1"}), ValueError, "1000000"),
+            (lambda: tessavar.sweep({}, {"TxtL2": [2]}, workers=0), ValueError, "workers"),
+        ]
+        for call, error, text in cases:
+            with self.subTest(text=text):
+                with self.assertRaises(error) as caught:
+                    call()
+                self.assertIn(text, str(caught.exception))
+
+
+class Sweep(unittest.TestCase):
+    def test_the_frame_written_as_csv_is_the_batch_commands_csv(self):
+        design = example("flat-bottom-slot")
+        expected = calc(design, *SWEEP_FLAGS, "-j", "1")[0]
+        numbers = {"TxtL2": SWEEP["TxtL2"], "TxtUn": [12, "18", 24.0]}
+        # (grid, recalc, the batch command's CSV)
+        cases = [(SWEEP, False, expected), (numbers, False, expected),
+                 (SWEEP, True, calc(design, *SWEEP_FLAGS, "--recalc")[0])]
+        for grid, recalc, csv in cases:
+            for workers in (1, 2):
+                with self.subTest(grid=grid, recalc=recalc, workers=workers):
+                    self.assertEqual(tessavar.sweep_csv(design, grid, workers, recalc=recalc), csv)
+                    frame = tessavar.sweep(design, grid, workers, recalc=recalc)
+                    self.assertEqual(frame.to_csv(index=False, float_format="%.9g"), csv)
+        frame = tessavar.sweep(design, SWEEP)
+        refused = frame[frame["report"] != ""]
+        self.assertTrue(len(refused) > 0 and refused["n [r/min]"].isna().all())
+        self.assertEqual(frame["variant"].tolist(), list(range(63)))
+
+    def test_without_pandas_and_numpy_a_list_of_dicts(self):
+        code = (
+            "import sys, json; sys.modules['pandas'] = None; sys.modules['numpy'] = None\n"
+            "import tessavar\n"
+            f"rows = tessavar.sweep({example('flat-bottom-slot')!r}, {SWEEP!r}, 2)\n"
+            f"chart = tessavar.run({example('flat-bottom-slot')!r}).chart\n"
+            "print(json.dumps([rows, type(chart['I [A]']).__name__]))\n")
+        done = subprocess.run([sys.executable, "-c", code], capture_output=True, check=True)
+        rows, chart_type = __import__("json").loads(done.stdout)
+        self.assertEqual(chart_type, "list")
+        frame = tessavar.sweep(example("flat-bottom-slot"), SWEEP, 2)
+        self.assertEqual(len(rows), len(frame))
+        for row, (_, expected) in zip(rows, frame.iterrows()):
+            for name, value in row.items():
+                if name == "report":
+                    self.assertEqual(value, expected[name])
+                elif value is None:
+                    self.assertTrue(math.isnan(expected[name]), name)
+                else:
+                    self.assertEqual(value, expected[name], name)
+
+
+class InterpreterLock(unittest.TestCase):
+    """With a switch interval longer than the test, a thread gives up the interpreter lock only
+    when it waits. The main thread waits for a worker thread to start repeating an engine call;
+    it can get the lock back before the repetitions end only if the engine calls let it go."""
+
+    REPEAT = 100
+
+    def check_released(self, call):
+        started = threading.Event()
+        state = {"calls": 0}
+
+        def work():
+            started.set()
+            for _ in range(self.REPEAT):
+                call()
+                state["calls"] += 1
+
+        interval = sys.getswitchinterval()
+        sys.setswitchinterval(100.0)
+        try:
+            worker = threading.Thread(target=work)
+            worker.start()
+            started.wait()
+            calls_when_back = state["calls"]
+            worker.join()
+        finally:
+            sys.setswitchinterval(interval)
+        self.assertEqual(state["calls"], self.REPEAT)
+        self.assertLess(calls_when_back, self.REPEAT)
+
+    def test_designs_run_without_the_lock(self):
+        design = example("flat-bottom-slot")
+        calls = {
+            "sweep": lambda: tessavar.sweep_csv(design, {"TxtL2": "1.5:3.5:0.1"}, 1),
+            "run": lambda: tessavar.run(design),
+        }
+        for name, call in calls.items():
+            with self.subTest(name):
+                self.check_released(call)
+
+
+if __name__ == "__main__":
+    unittest.main()
