@@ -369,12 +369,14 @@ std::string CalibrationText(const CalibrationResult& r, const Measurements& m) {
     out += r.atBound[i] ? "\n# cal." + std::string(kFactorNames[i]) + " rests on a bound of the fit\n" : "\n";
   }
   out += "# point kind        T[g·cm]     n[r/min]        I[A]   model n|T     model I  err n|T[%]  err I[%]\n";
+  // An error that rounds to zero prints as 0, not -0.
+  const auto percent = [](double e) { return std::fabs(e) < 5e-7 ? 0.0 : 100 * e; };
   for (std::size_t i = 0; i < r.residuals.size(); ++i) {
     const PointResidual& p = r.residuals[i];
     char buf[200];
     std::snprintf(buf, sizeof buf, "# %5zu %-7s %12.6g %12.6g %11.6g %11.6g %11.6g %10.4f %9.4f\n", i + 1,
                   KindName(p.kind), p.measured.T, p.measured.n, p.measured.I, p.modelFirst, p.modelI,
-                  100 * p.errorFirst, 100 * p.errorI);
+                  percent(p.errorFirst), percent(p.errorI));
     out += buf;
   }
   return out;

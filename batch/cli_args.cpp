@@ -30,7 +30,8 @@ bool ParsePictureSize(const std::string& text, CliArgs& cli) {
 std::string ExportConflict(const CliArgs& cli, bool sizeGiven) {
   const bool pictures = !cli.png.empty() || !cli.svg.empty() || !cli.pdf.empty();
   if (!cli.calibrate.empty()) {
-    if (!cli.sweeps.empty() || cli.outputGiven || pictures || sizeGiven || cli.gbk || cli.threads || cli.shard) {
+    if (!cli.sweeps.empty() || cli.outputGiven || pictures || sizeGiven || cli.gbk || cli.threads || cli.shard ||
+        cli.options.check || !cli.rulesPath.empty()) {
       return "--calibrate goes only with --csv, --recalc and --date";
     }
     if (!cli.factors.empty()) return "--calibrate fits the factors; leave out --factors";
@@ -73,6 +74,8 @@ const std::vector<CliOptionHelp>& CliOptions() {
       {"--svg", "FILE", "draw the chart as an SVG picture"},
       {"--pdf", "FILE", "draw the chart as a PDF page"},
       {"--size", "WxH", "size of the chart pictures in pixels (default 513x281)"},
+      {"--calibrate", "MEASURED.csv", "fit the calibration factors to bench points (U,T,n,I) and print them"},
+      {"--factors", "FILE", "apply the calibration factors of FILE (cal.NAME=value lines) to the run"},
       {"-h, --help", "", "show this help and end"},
       {"--version", "", "show the version and end"},
   };
@@ -91,7 +94,7 @@ std::string HelpText() {
   }
   text +=
       "\nExit status: 0 done, 2 stopped by a check of the design (its report on standard error),\n"
-      "1 a usage or file error.\n";
+      "1 a usage or file error, 3 measured points refused by --calibrate.\n";
   return text;
 }
 

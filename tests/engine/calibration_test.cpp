@@ -169,6 +169,10 @@ TEST(CalibrationRefusal, NamesTheFault) {
   }
   EXPECT_EQ(CheckMeasurements({12, {noLoad, stall, load1}}), "");
   EXPECT_EQ(CheckMeasurements({12, {stall, load1, load2}}), "");
+  // Good points, but no rated point computed for the design: nothing to calibrate.
+  const CalibrationResult r = Calibrate(ModelConstants{}, {12, {noLoad, stall, load1}});
+  EXPECT_FALSE(r.factors);
+  EXPECT_NE(r.refusal.find("请先完成一次设计计算"), std::string::npos) << r.refusal;
 }
 
 TEST_F(CalibratedMotor, PointsAtOneTorqueOnlyAreRefused) {

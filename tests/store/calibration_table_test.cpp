@@ -68,11 +68,15 @@ TEST_F(StoreWithRecords, FactorsTravelWithTheirRecordAndTheClassicTableStaysAsIt
   EXPECT_TRUE(f.IsDefault());
 }
 
-TEST_F(StoreWithRecords, MissingOrReadOnlyStoreIsReported) {
+TEST_F(StoreWithRecords, MissingStoreIsReported) {
   CalibrationFactors f{1.1, 1, 1, 0, 1};
   EXPECT_EQ(SaveCalibration(folder / "none.mdb", first, f).kind, StoreErrorKind::Missing);
   EXPECT_EQ(LoadCalibration(folder / "none.mdb", first, f).kind, StoreErrorKind::Missing);
   EXPECT_TRUE(f.IsDefault());
+  EXPECT_EQ(LastRecord(folder / "none.mdb"), std::nullopt);
+}
+
+TEST_F(StoreWithRecords, ReadOnlyStoreIsReported) {
   if (geteuid() == 0) GTEST_SKIP() << "root writes read-only files";
   fs::permissions(path, fs::perms::owner_read);
   const StoreError e = SaveCalibration(path, first, {1.1, 1, 1, 0, 1});

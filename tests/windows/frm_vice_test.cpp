@@ -558,12 +558,12 @@ int PdfPages(const QString& path) {
   return 0;
 }
 
-TEST_F(FrmViceTest, PictureMenuOffersTheTwoExportsAndTheDesignCheck) {
+TEST_F(FrmViceTest, PictureMenuOffersTheTwoExportsTheDesignCheckAndTheCalibration) {
   EXPECT_EQ(Picture().contextMenuPolicy(), Qt::CustomContextMenu);
   QMenu* menu = window->CreatePictureMenu(window);
   QStringList captions;
   for (QAction* action : menu->actions()) captions << action->text();
-  EXPECT_EQ(captions, QStringList({"保存图表为图片…", "导出曲线数据…", "", "设计检查(&K)"}));
+  EXPECT_EQ(captions, QStringList({"保存图表为图片…", "导出曲线数据…", "", "设计检查(&K)", "校准…"}));
   delete menu;
 }
 

@@ -261,7 +261,10 @@ void FrmVice::BuildButtons() {
   };
   on("Command6", [this] { ui_->picture->Clear(); });
   on("Command3", [this] { RunEngine(&DesignEngine::ReadWindingOverrides); });
-  on("Command2", [this] { RunEngine(&DesignEngine::DrawWorkingCharacteristics); });
+  on("Command2", [this] {
+    RunEngine(&DesignEngine::DrawWorkingCharacteristics);
+    if (overlay_) overlay_(*ui_->picture);
+  });
   on("Command4", [this] { RunEngine(&DesignEngine::CalcChosenTorquePoint); });
   on("Cmdok", [this] { RunEngine(&DesignEngine::ShowDesignSheet); });
   on("CmdHelp", [this] { emit helpRequested(); });
@@ -309,6 +312,8 @@ QMenu* FrmVice::CreatePictureMenu(QWidget* parent) {
   QAction* check = menu->addAction(QStringLiteral("设计检查(&K)"), this, &FrmVice::checkRequested);
   check->setObjectName(QStringLiteral("mnuCheck"));
   check->setShortcut(QKeySequence(Qt::Key_F6));
+  QAction* calibrate = menu->addAction(QStringLiteral("校准…"), this, [this] { emit calibrateRequested(); });
+  calibrate->setObjectName(QStringLiteral("mnuCalibrate"));
   return menu;
 }
 
@@ -326,6 +331,7 @@ void FrmVice::DrawChartOn(OutputSurface& surface) {
   const PortOverride drawing(engine_.ports().surface, &surface);
   const PortOverride reports(engine_.ports().reports, ui_->presenter);
   engine_.DrawWorkingCharacteristics();
+  if (overlay_) overlay_(surface);
 }
 
 void FrmVice::ReportWriteFailure(const QString& path, const QString& reason) {

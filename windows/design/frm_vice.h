@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QWidget>
+#include <functional>
 #include <string_view>
 
 class QLineEdit;
@@ -45,6 +46,8 @@ class FrmVice : public QWidget {
   void SaveChartPicture();
   // The points of the chart's torque sweep as CSV.
   void ExportCurveData();
+  // Drawn over every chart right after it (the calibration); empty: nothing.
+  void SetChartOverlay(std::function<void(OutputSurface&)> overlay) { overlay_ = std::move(overlay); }
 
  signals:
   void backRequested();      // "上一步(&B)": the owner unloads this window and shows the input window
@@ -53,6 +56,7 @@ class FrmVice : public QWidget {
   void printRequested();     // "打  印(&P)"
   void checkRequested();     // "设计检查(&K)" (F6, also in the picture box's context menu)
   void statusHint(const QString& hint);
+  void calibrateRequested();  // "校准…" of the picture box's context menu
   void idle();  // a routine of this window has ended and the window may be unloaded
 
  protected:
@@ -78,6 +82,7 @@ class FrmVice : public QWidget {
   DesignEngine& engine_;
   Dialogs& dialogs_;
   bool designRun_ = false;
+  std::function<void(OutputSurface&)> overlay_;
 };
 
 }  // namespace tessavar

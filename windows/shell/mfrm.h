@@ -56,6 +56,7 @@ class MFrm : public QMainWindow {
   void managerRequested();
   void checkRequested();   // "设计检查(&K)" (F6)
   void limitsRequested();  // "设计检查限值(&L)…"
+  void calibrateRequested();  // "校准(&J)" of the design menu
   void ended();  // the program ends: every other window goes with it
 
  protected:

@@ -6,11 +6,17 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScreen>
 
 #include "engine/box_names.h"
+#include "engine/calibration_chart.h"
+#include "windows/design/frm_calibrate.h"
+#include "store/calibration_table.h"
+#include "windows/records/frm_shuju.h"
 #include "windows/records/record_windows.h"
 #include "windows/design/design_check.h"
+#include "windows/records/store_location.h"
 #include "windows/design/frm_in_data.h"
 #include "windows/design/frm_vice.h"
 #include "windows/platform/dialogs.h"
@@ -42,7 +48,8 @@ Workbench::Workbench(Dialogs& dialogs, QObject* parent, std::function<std::files
     : QObject(parent),
       dialogs_(dialogs),
       mfrm_(std::make_unique<MFrm>(dialogs)),
-      records_(std::make_unique<RecordWindows>(dialogs, this, std::move(storePath))) {
+      records_(std::make_unique<RecordWindows>(dialogs, this, storePath)),
+      storePath_(std::move(storePath)) {
   EnginePorts& ports = engine_.ports();
   ports.fields = this;
   ports.sheetFiles = &sheetFiles_;
@@ -54,6 +61,7 @@ Workbench::Workbench(Dialogs& dialogs, QObject* parent, std::function<std::files
   connect(mfrm_.get(), &MFrm::checkRequested, this, &Workbench::ShowCheck);
   connect(mfrm_.get(), &MFrm::limitsRequested, this, &Workbench::EditRuleLimits);
   ruleSettings_ = LoadUserRuleSettings();
+  connect(mfrm_.get(), &MFrm::calibrateRequested, this, &Workbench::ShowCalibration);
   connect(mfrm_.get(), &MFrm::ended, this, &Workbench::EndProgram);
   connect(records_.get(), &RecordWindows::statusHint, mfrm_.get(), &MFrm::SetHint);
   mfrm_->SetCloseFiles([this] { sheetFiles_.CloseAll(); });
@@ -64,6 +72,7 @@ Workbench::~Workbench() {
   delete check_.data();
   delete vice_.data();
   delete inData_.data();
+  delete calibrate_.data();
   engine_.ports() = {};
 }
 
@@ -97,6 +106,8 @@ FrmVice* Workbench::performanceWindow(bool load) {
     connect(vice_, &FrmVice::checkRequested, this, &Workbench::ShowCheck);
     // Each routine of the window (recalculation, chosen torque …) may change the rated point.
     connect(vice_, &FrmVice::idle, this, &Workbench::RefreshCheck);
+    connect(vice_, &FrmVice::calibrateRequested, this, &Workbench::ShowCalibration);
+    vice_->SetChartOverlay([this](OutputSurface& surface) { DrawCalibration(surface); });
   }
   return vice_;
 }
@@ -175,14 +186,68 @@ void Workbench::ShowManager() {
   if (records_) records_->ShowManager();
 }
 
+FrmCalibrate* Workbench::calibrationWindow(bool load) {
+  if (!calibrate_ && load) {
+    // Closing only hides it: its factors stay on the chart until "经典模型(&R)" or the end of the program.
+    calibrate_ = new FrmCalibrate(engine_, dialogs_);
+    connect(calibrate_, &FrmCalibrate::helpRequested, this,
+            [this] { OpenHelpFile(calibrate_, QStringLiteral("calibration.html")); });
+    // The chart button of the performance window, pressed for the designer: the chart with the overlay.
+    connect(calibrate_, &FrmCalibrate::chartRequested, this, [this] {
+      if (!vice_ || !vice_->DesignRun() || vice_->Busy()) return;
+      vice_->showNormal();
+      if (auto* chart = vice_->findChild<QPushButton*>(QStringLiteral("Command2"))) chart->click();
+    });
+  }
+  return calibrate_;
+}
+
+void Workbench::ShowCalibration() {
+  FrmCalibrate* window = calibrationWindow();
+  window->show();
+  window->raise();
+  window->activateWindow();
+}
+
+void Workbench::DrawCalibration(OutputSurface& surface) {
+  if (!calibrate_ || !calibrate_->Active()) return;
+  CalibrationOverlay overlay;
+  overlay.constants = ModelConstants::Of(engine_.design());
+  overlay.factors = calibrate_->Factors();
+  overlay.measured = calibrate_->Measured();
+  DrawCalibrationOverlay(surface, engine_.LastChartPoints(), engine_.design().Tst, overlay);
+}
+
 bool Workbench::SaveDesign() {
   if (!records_ || !vice_) return false;
-  return records_->SaveDesign(*inputWindow(), *vice_, sheetFiles_);
+  if (!records_->SaveDesign(*inputWindow(), *vice_, sheetFiles_)) return false;
+  // The factors go with the record just added (defaults clear a row left by a deleted record).
+  const std::filesystem::path path = StorePath();
+  if (const std::optional<store::Bookmark> added = store::LastRecord(path)) {
+    const CalibrationFactors f = calibrate_ ? calibrate_->Factors() : CalibrationFactors{};
+    if (const store::StoreError e = store::SaveCalibration(path, *added, f)) {
+      dialogs_.Message(vice_, QString::fromStdString(e.message), QStringLiteral("错误"), Dialogs::Icon::Exclamation,
+                       Dialogs::Buttons::Ok);
+    }
+  }
+  return true;
 }
 
 FrmInData& Workbench::ReloadInputWindow() {
   UnloadInputWindow();
+  LoadStoredCalibration();
   return *inputWindow();
+}
+
+std::filesystem::path Workbench::StorePath() const { return storePath_ ? storePath_() : StoreLocation(); }
+
+void Workbench::LoadStoredCalibration() {
+  FrmShuju* manager = records_ ? records_->Manager() : nullptr;
+  const std::optional<store::Bookmark> record = manager ? manager->Store().GetBookmark() : std::nullopt;
+  if (!record) return;
+  CalibrationFactors f;
+  if (store::LoadCalibration(manager->Store().Path(), *record, f)) return;
+  if (!f.IsDefault() || calibrate_) calibrationWindow()->SetFactors(f);
 }
 
 FrmVice& Workbench::PerformanceWindow() { return *performanceWindow(); }
@@ -201,6 +266,7 @@ void Workbench::EndProgram() {
   records_.reset();
   UnloadPerformanceWindow();
   UnloadInputWindow();
+  delete calibrate_.data();
 }
 
 QLineEdit* Workbench::BoxOf(std::string_view control, bool load) {

@@ -25,6 +25,7 @@ namespace tessavar {
 
 class Dialogs;
 class FrmCheck;
+class FrmCalibrate;
 class FrmInData;
 class FrmVice;
 class MFrm;
@@ -63,6 +64,9 @@ class Workbench : public QObject,
   void UnloadInputWindow();
   // "管理器(&M)": show the data manager, loading it if needed.
   void ShowManager();
+  // "校准(&J)" and the performance window's "校准…": the calibration window, loaded when needed.
+  void ShowCalibration();
+  FrmCalibrate* calibrationWindow(bool load = true);
   // "存到数据库(&U)" of the performance window.
   bool SaveDesign();
   // "设计检查(&K)" (F6): the design rules of the current design, kept up to date after each run.
@@ -101,6 +105,10 @@ class Workbench : public QObject,
 
  private:
   void EndProgram();
+  void DrawCalibration(OutputSurface& surface);
+  // The factors of the data manager's current record into the calibration window (a recalculation).
+  void LoadStoredCalibration();
+  std::filesystem::path StorePath() const;
   QLineEdit* BoxOf(std::string_view control, bool load);
 
   Dialogs& dialogs_;
@@ -112,6 +120,8 @@ class Workbench : public QObject,
   QPointer<FrmVice> vice_;
   QPointer<FrmCheck> check_;
   RuleSettings ruleSettings_;
+  QPointer<FrmCalibrate> calibrate_;
+  std::function<std::filesystem::path()> storePath_;
   bool busy_ = false;
 };
 
