@@ -171,13 +171,11 @@ BatchResult RunBatch(const DesignInput& design, const BatchOptions& options) {
   result.rules = EvaluateDesignRules(engine.RatedRecord(), options.rules);
 
   if (options.fields != nullptr) {
-    std::size_t count = 0;
-    const FieldInfo* table = FieldTable(&count);
-    const FieldInfo* end = table + count;
-    const char* record = reinterpret_cast<const char*>(&engine.design());
+    const std::span<const FieldInfo> table = FieldTable();
     for (std::string_view name : *options.fields) {
-      const FieldInfo* f = std::lower_bound(table, end, name, [](const FieldInfo& i, std::string_view n) { return i.name < n; });
-      const bool touched = f != end && f->name == name && engine.WasTouched(record + f->offset);
+      const auto f = std::lower_bound(table.begin(), table.end(), name,
+                                      [](const FieldInfo& i, std::string_view n) { return i.name < n; });
+      const bool touched = f != table.end() && f->name == name && engine.WasTouched(FieldAddress(engine.design(), *f));
       result.fields.push_back(touched ? FieldValueText(engine.design(), *f) : std::string());
     }
     return result;

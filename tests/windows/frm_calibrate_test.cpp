@@ -25,7 +25,8 @@
 #include "windows/design/frm_in_data.h"
 #include "windows/design/frm_vice.h"
 #include "windows/platform/picture_box.h"
-#include "windows/platform/scripted_dialogs.h"
+#include "tests/doubles/scripted_dialogs.h"
+#include "tests/fixtures/store_assertions.h"
 #include "windows/records/frm_shuju.h"
 #include "windows/records/record_windows.h"
 #include "windows/shell/mfrm.h"
@@ -43,7 +44,7 @@ class CalibrateWindowTest : public ::testing::Test {
     previous = QDir::currentPath();
     QDir::setCurrent(folder.path());
     // The example motor typed into the design windows and run to the hand-over.
-    const auto example = std::filesystem::path(__FILE__).parent_path() / "../../examples/ferrite-arc-pear.design";
+    const auto example = std::filesystem::path(TESSAVAR_EXAMPLES) / "ferrite-arc-pear.design";
     const DesignParse design = ReadDesignFile(example.string());
     ASSERT_TRUE(design.design) << design.error;
     bench.ShowWinding();
@@ -169,7 +170,7 @@ TEST_F(CalibrateWindowTest, RefusesBadPointsWithAMessage) {
 }
 
 TEST_F(CalibrateWindowTest, FactorsAreStoredWithTheSavedDesignAndComeBackWithItsRecalculation) {
-  ASSERT_FALSE(store::CreateEmptyStore(StorePath()));
+  ASSERT_STORE_OK(store::CreateEmptyStore(StorePath()));
   bench.ShowCalibration();
   FrmCalibrate* window = bench.calibrationWindow(false);
   ASSERT_TRUE(window->ReadCsv(WriteGbkCsv(BenchPoints())));
@@ -177,7 +178,7 @@ TEST_F(CalibrateWindowTest, FactorsAreStoredWithTheSavedDesignAndComeBackWithIts
   const CalibrationFactors fitted = window->Factors();
   bench.performanceWindow(false)->findChild<QPushButton*>("CmdShuJu")->click();
   CalibrationFactors stored;
-  ASSERT_FALSE(store::LoadCalibration(StorePath(), *store::LastRecord(StorePath()), stored));
+  ASSERT_STORE_OK(store::LoadCalibration(StorePath(), *store::LastRecord(StorePath()), stored));
   EXPECT_EQ(stored, fitted);
 
   window->Reset();

@@ -225,7 +225,7 @@ bool Workbench::SaveDesign() {
   const std::filesystem::path path = StorePath();
   if (const std::optional<store::Bookmark> added = store::LastRecord(path)) {
     const CalibrationFactors f = calibrate_ ? calibrate_->Factors() : CalibrationFactors{};
-    if (const store::StoreError e = store::SaveCalibration(path, *added, f)) {
+    if (const store::StoreError e = store::SaveCalibration(path, *added, f); !e.ok()) {
       dialogs_.Message(vice_, QString::fromStdString(e.message), QStringLiteral("错误"), Dialogs::Icon::Exclamation,
                        Dialogs::Buttons::Ok);
     }
@@ -246,7 +246,7 @@ void Workbench::LoadStoredCalibration() {
   const std::optional<store::Bookmark> record = manager ? manager->Store().GetBookmark() : std::nullopt;
   if (!record) return;
   CalibrationFactors f;
-  if (store::LoadCalibration(manager->Store().Path(), *record, f)) return;
+  if (!store::LoadCalibration(manager->Store().Path(), *record, f).ok()) return;
   if (!f.IsDefault() || calibrate_) calibrationWindow()->SetFactors(f);
 }
 
