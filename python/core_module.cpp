@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/design_rules.h"
 #include "engine/design_engine.h"
 #include "engine/memory_ports.h"
 #include "engine/recording_surface.h"
@@ -129,6 +130,7 @@ struct RunOutput {
   std::string sheet;
   std::string summary;
   std::vector<DesignEngine::ChartPoint> chart;
+  std::vector<RuleResult> checks;  // the design rules with their default limits, as --check
 };
 
 class StopWatchingReports : public ReportPort {
@@ -185,6 +187,7 @@ RunOutput RunAll(const DesignInput& design, const BatchOptions& options) {
   };
   out.completed = run();
   keepRecord();
+  out.checks = EvaluateDesignRules(out.completed ? engine.RatedRecord() : nullptr, DefaultRuleSettings());
   if (!out.completed) return out;
   out.summary = surface.SummaryText();
   engine.ShowDesignSheet();
@@ -242,6 +245,15 @@ py::dict RunToPython(const RunOutput& out) {
   chart["n [r/min]"] = n;
   chart["I [A]"] = I;
   result["chart"] = chart;
+  // The design rules as --check prints them; the value None where the rule is n/a.
+  py::list checks;
+  for (const RuleResult& r : out.checks) {
+    const bool formed = r.level != RuleLevel::NotAvailable;
+    checks.append(py::make_tuple(std::string(r.id), std::string(LevelName(r.level)),
+                                 formed ? py::object(py::float_(r.value)) : py::object(py::none()),
+                                 std::string(r.unit), r.yellow, r.red, std::string(r.text)));
+  }
+  result["checks"] = checks;
   return result;
 }
 

@@ -15,8 +15,8 @@ A design is a dict of box texts, named as in a design file (``TxtUn``, ``TxtD1``
 ``magnetShape`` …; numbers may be given as numbers; boxes not given keep the input window's initial
 texts), or the path of a design file. ``tessavar.dask.sweep`` runs a sweep on a Dask cluster.
 
-The design-rule checks of a design are not part of a result yet: a :class:`Result` has no
-``checks``.
+``Result.checks`` holds the design rules of the rated point with their default limits, the lines
+``tessavar-calc --check`` prints.
 """
 from __future__ import annotations
 
@@ -28,7 +28,7 @@ from typing import Any, Iterable, Mapping, NamedTuple, Optional, Sequence, Union
 
 from . import _core
 
-__all__ = ["Report", "Result", "run", "sweep", "sweep_csv", "table", "read_design", "MAX_VARIANTS"]
+__all__ = ["Check", "Report", "Result", "run", "sweep", "sweep_csv", "table", "read_design", "MAX_VARIANTS"]
 
 #: The largest sweep, in variants (a larger grid is refused, as by tessavar-calc).
 MAX_VARIANTS: int = _core.MAX_VARIANTS
@@ -45,6 +45,18 @@ class Report(NamedTuple):
     focus: Optional[str]  #: the box it puts the cursor in, if any
     text: str             #: the message, in Chinese
     stops: bool           #: whether it stopped the run
+
+
+class Check(NamedTuple):
+    """One design rule at the rated point, a line of ``tessavar-calc --check``."""
+
+    id: str                  #: the rule's id, e.g. "tooth.b"
+    level: str               #: "green", "yellow", "red" or "n/a" (the value cannot be formed)
+    value: Optional[float]   #: the checked figure, in unit; None when n/a
+    unit: str                #: its unit ("-" for a ratio)
+    yellow: float            #: the limit beyond which the level is yellow
+    red: float               #: the limit beyond which the level is red
+    text: str                #: what is checked, in Chinese
 
 
 class Result:
@@ -64,10 +76,11 @@ class Result:
             ``--chart --csv`` ("T2 [g·cm]", "eta [%]", "P2 [W]", "AJ [A/cm·A/mm²]", "n [r/min]",
             "I [A]"), one numpy array each (lists without numpy); ``pandas.DataFrame(r.chart)``.
 
-    The design-rule checks are not part of a result yet (no ``checks`` attribute).
+        checks: the design rules with their default limits (:class:`Check`), the lines of
+            ``--check``; every rule "n/a" when the run did not complete.
     """
 
-    __slots__ = ("completed", "reports", "values", "sheet", "summary", "chart")
+    __slots__ = ("completed", "reports", "values", "sheet", "summary", "chart", "checks")
 
     def __init__(self, raw: Mapping[str, Any]) -> None:
         self.completed: bool = raw["completed"]
@@ -76,6 +89,7 @@ class Result:
         self.values: dict[str, Any] = raw["values"]
         self.sheet: str = raw["sheet"]
         self.summary: str = raw["summary"]
+        self.checks: list[Check] = [Check(*c) for c in raw["checks"]]
         try:
             import numpy
         except ImportError:

@@ -3,6 +3,7 @@ import io
 import math
 import os
 import subprocess
+import tempfile
 import sys
 import threading
 import unittest
@@ -37,6 +38,13 @@ def dump_of(result):
             continue
         lines.append(f"{name}={'%.9g' % value if isinstance(value, float) else value}\n")
     return "".join(lines)
+
+
+def check_lines(result):
+    """The design rules as --check prints them."""
+    g9 = lambda v: "" if v is None else "%.9g" % v
+    return "".join(f"{c.id}\t{c.level}\t{g9(c.value)}\t{c.unit}\t{g9(c.yellow)}\t{g9(c.red)}\t{c.text}\n"
+                   for c in result.checks)
 
 
 def chart_csv(result):
@@ -83,6 +91,7 @@ class RunAgainstBatchCommand(unittest.TestCase):
                                    if not l.startswith("box."))
                     self.assertEqual(dump_of(r), dump)
                     self.assertEqual(chart_csv(r), calc(path, *flags, "--chart", "--csv")[0])
+                    self.assertEqual(check_lines(r), calc(path, *flags, "--check")[0])
 
     def test_values_are_every_field_with_its_type(self):
         r = tessavar.run(example("ferrite-arc-pear"), date=DATE)
@@ -111,6 +120,13 @@ class RefusedDesign(unittest.TestCase):
         self.assertEqual(len(r.chart["n [r/min]"]), 0)
         self.assertEqual(r.reports, [tessavar.Report("Warning", 0, "TxtUn", "额定电压(V)输入错误或没有输入，请重新输入", True)])
         self.assertIsNone(r.values["n"])
+        self.assertTrue(r.checks)
+        self.assertEqual({c.level for c in r.checks}, {"n/a"})
+        with tempfile.TemporaryDirectory() as folder:
+            refused = os.path.join(folder, "refused.design")
+            with open(refused, "w", encoding="utf-8") as f:
+                f.write("TxtUn=0\n")
+            self.assertEqual(check_lines(r), calc(refused, "--check")[0])
         self.assertIn("TxtUn", repr(tessavar.read_design({"TxtUn": 0})))
 
 
