@@ -134,14 +134,19 @@ std::string ReportLine(const InputReport& report) {
   return line;
 }
 
-BatchResult RunBatch(const DesignInput& design, const BatchOptions& options) {
-  BatchResult result;
+MapFieldPort DesignBoxes(const DesignInput& design) {
   MapFieldPort fields;
   fields.texts = design.texts;
   fields.magnetShape_ = design.magnetShape;
   fields.magnetMaterial_ = design.magnetMaterial;
   fields.slotShape_ = design.slotShape;
   fields.grade_ = design.grade;
+  return fields;
+}
+
+BatchResult RunBatch(const DesignInput& design, const BatchOptions& options) {
+  BatchResult result;
+  MapFieldPort fields = DesignBoxes(design);
   LineReportPort reports(result.reports);
   RecordingSurface surface;
   MemorySheetFiles sheetFiles;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/design_rules.h"
+#include "engine/memory_ports.h"
 #include "engine/ports.h"
 #include "batch/design_file.h"
 
@@ -39,6 +40,9 @@ struct BatchResult {
 };
 
 BatchResult RunBatch(const DesignInput& design, const BatchOptions& options);
+
+// The design's box texts, options and grade as the windows would hand them to the engine.
+MapFieldPort DesignBoxes(const DesignInput& design);
 
 // "report: KIND tab=N|- focus=NAME|- select=0|1 stops=0|1 TEXT" (no line end).
 std::string ReportLine(const InputReport& report);

@@ -326,12 +326,7 @@ FactorsParse ReadFactorsFile(const std::string& path) {
 
 CalibrationRun RunCalibration(const DesignInput& design, const BatchOptions& options, const Measurements& m) {
   CalibrationRun run;
-  MapFieldPort fields;
-  fields.texts = design.texts;
-  fields.magnetShape_ = design.magnetShape;
-  fields.magnetMaterial_ = design.magnetMaterial;
-  fields.slotShape_ = design.slotShape;
-  fields.grade_ = design.grade;
+  MapFieldPort fields = DesignBoxes(design);
   RecordingReportPort reports;
   RecordingSurface surface;
   MemorySheetFiles sheetFiles;

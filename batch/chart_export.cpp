@@ -46,11 +46,7 @@ void ChartSession::LinePort::Present(const InputReport& report) {
 ChartSession::ChartSession(const DesignInput& design, const BatchOptions& options)
     : options_(options),
       engine_(EnginePorts{&fields_, &reports_, &recording_, &sheetFiles_, &sheetView_, &ask_, &clock_}) {
-  fields_.texts = design.texts;
-  fields_.magnetShape_ = design.magnetShape;
-  fields_.magnetMaterial_ = design.magnetMaterial;
-  fields_.slotShape_ = design.slotShape;
-  fields_.grade_ = design.grade;
+  fields_ = DesignBoxes(design);
   clock_.date = options.date;
   engine_.SetCalibration(design.calibration);
 }

@@ -152,12 +152,7 @@ class StopWatchingReports : public ReportPort {
 // torque sweep writes the record and clears the picture box).
 RunOutput RunAll(const DesignInput& design, const BatchOptions& options) {
   RunOutput out;
-  MapFieldPort fields;
-  fields.texts = design.texts;
-  fields.magnetShape_ = design.magnetShape;
-  fields.magnetMaterial_ = design.magnetMaterial;
-  fields.slotShape_ = design.slotShape;
-  fields.grade_ = design.grade;
+  MapFieldPort fields = DesignBoxes(design);
   StopWatchingReports reports(out.reports);
   RecordingSurface surface;
   MemorySheetFiles sheetFiles;
