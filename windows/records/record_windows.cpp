@@ -1,5 +1,6 @@
 #include "windows/records/record_windows.h"
 
+#include "windows/records/design_file_export.h"
 #include "windows/records/frm_cha_xun.h"
 #include "windows/records/frm_shuju.h"
 #include "windows/records/save_design.h"
@@ -34,6 +35,7 @@ FrmShuju& RecordWindows::LoadManager() {
     UnloadFindDialog();
   });
   connect(manager, &FrmShuju::statusHint, this, &RecordWindows::statusHint);
+  AddDesignFileButtons(*manager, dialogs_);
   return *manager;
 }
 
