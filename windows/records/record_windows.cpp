@@ -2,6 +2,7 @@
 
 #include "windows/records/design_file_export.h"
 #include "windows/records/frm_cha_xun.h"
+#include "windows/records/frm_compare.h"
 #include "windows/records/frm_shuju.h"
 #include "windows/records/save_design.h"
 #include "windows/records/store_location.h"
@@ -35,7 +36,10 @@ FrmShuju& RecordWindows::LoadManager() {
     UnloadFindDialog();
   });
   connect(manager, &FrmShuju::statusHint, this, &RecordWindows::statusHint);
-  AddDesignFileButtons(*manager, dialogs_);
+  AddDesignFileButtons(*manager, dialogs_, [this, manager] {
+    CompareChoice choice(dialogs_, storePath_(), manager);
+    choice.exec();
+  });
   return *manager;
 }
 
