@@ -25,6 +25,7 @@
 #include "windows/design/frm_in_data.h"
 #include "windows/design/frm_vice.h"
 #include "windows/platform/scripted_dialogs.h"
+#include "windows/records/design_file_export.h"
 #include "windows/records/frm_shuju.h"
 #include "windows/records/record_windows.h"
 #include "windows/shell/design_file_commands.h"
@@ -195,6 +196,18 @@ TEST_F(DesignFilesTest, StoredDesignRunsAsTheRecalculationThenNext) {
     ASSERT_TRUE(pick.design) << pick.error;
     EXPECT_EQ(bench.SheetText(), BatchSheet(*pick.design)) << number;
     EXPECT_EQ(DesignOfWindows(*Input(), vice).texts.at("TxtUn"), pick.design->texts.at("TxtUn"));
+
+    // "导出为设计文件…" of the manager writes that same design.
+    bench.ShowManager();
+    manager = bench.recordWindows()->Manager();
+    manager->MoveFirst();
+    if (number == 2) manager->MoveNext();
+    dialogs.fileNames.push_back(Path("exported"));
+    manager->findChild<QPushButton*>("CmdExportDesign")->click();
+    const DesignParse exported = ReadDesignFile(Path("exported.design").toStdString());
+    ASSERT_TRUE(exported.design) << exported.error;
+    ExpectSameDesign(*exported.design, *pick.design);
+    bench.recordWindows()->UnloadManager();
   }
 }
 
