@@ -11,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -46,12 +47,17 @@ DesignInput Example(const char* name) {
 class DesignFilesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    QStandardPaths::setTestModeEnabled(true);
     ASSERT_TRUE(folder.isValid());
+    // The recent files go to the test's folder, not to the user's settings.
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, folder.path());
     previous = QDir::currentPath();
     QDir::setCurrent(folder.path());
   }
-  void TearDown() override { QDir::setCurrent(previous); }
+  void TearDown() override {
+    QDir::setCurrent(previous);
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                       QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
+  }
 
   QString Path(const char* name) const { return folder.filePath(QString::fromUtf8(name)); }
   FrmInData* Input() { return bench.inputWindow(); }

@@ -19,6 +19,9 @@ namespace {
 
 const QString kRecentKey = QStringLiteral("recentDesignFiles");
 
+// ~/.config/Tessavar/recent-files.conf, beside the program's other settings files.
+QSettings RecentSettings() { return QSettings(QStringLiteral("Tessavar"), QStringLiteral("recent-files")); }
+
 QString Q(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
 
 // Chooses the option of the group at index (none: -1), unchecking the others.
@@ -87,7 +90,7 @@ void PutDesignIntoWindows(const DesignInput& design, FrmInData& input, FrmVice& 
 }
 
 QStringList RecentDesignFiles() {
-  QStringList files = QSettings().value(kRecentKey).toStringList();
+  QStringList files = RecentSettings().value(kRecentKey).toStringList();
   while (files.size() > kRecentDesignFiles) files.removeLast();
   return files;
 }
@@ -98,13 +101,13 @@ void AddRecentDesignFile(const QString& path) {
   files.removeAll(full);
   files.prepend(full);
   while (files.size() > kRecentDesignFiles) files.removeLast();
-  QSettings().setValue(kRecentKey, files);
+  RecentSettings().setValue(kRecentKey, files);
 }
 
 void RemoveRecentDesignFile(const QString& path) {
   QStringList files = RecentDesignFiles();
   files.removeAll(QFileInfo(path).absoluteFilePath());
-  QSettings().setValue(kRecentKey, files);
+  RecentSettings().setValue(kRecentKey, files);
 }
 
 }  // namespace tessavar

@@ -25,7 +25,7 @@ QString DesignUnfitForWindows(const DesignInput& design);
 void PutDesignIntoWindows(const DesignInput& design, FrmInData& input, FrmVice& vice);
 
 // The recently opened or saved design files, newest first, at most kRecentDesignFiles, kept in the
-// program's settings (QSettings) under "recentDesignFiles".
+// program's settings (QSettings, ~/.config/Tessavar/recent-files.conf) under "recentDesignFiles".
 inline constexpr int kRecentDesignFiles = 8;
 QStringList RecentDesignFiles();
 void AddRecentDesignFile(const QString& path);
