@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/gbk_text.h"
+#include "common/version.h"
 #include "batch/batch_run.h"
 #include "batch/calibrate.h"
 #include "batch/chart_export.h"
@@ -147,7 +148,13 @@ int RunCalcCommand(int argc, char** argv, const PictureWriter& pictures) {
   }
   CliArgs cli = *parsed.args;
   if (cli.help) {
-    std::printf("%s\n", kUsage);
+    std::fputs(HelpText().c_str(), stdout);
+    return 0;
+  }
+  if (cli.version) {
+    const std::string self = argv[0];
+    const std::size_t slash = self.rfind('/');
+    std::printf("%s %s\n", (slash == std::string::npos ? self : self.substr(slash + 1)).c_str(), kVersion);
     return 0;
   }
   if (cli.list) return RunListCommand(cli);

@@ -71,9 +71,8 @@ bool ChartSession::Run() {
 
 void ChartSession::Draw(OutputSurface& surface) {
   surface.SetForeColor(recording_.ForeColor());
-  engine_.ports().surface = &surface;
+  const PortOverride drawing(engine_.ports().surface, &surface);
   engine_.DrawWorkingCharacteristics();
-  engine_.ports().surface = &recording_;
 }
 
 }  // namespace tessavar

@@ -1,5 +1,6 @@
 #include "batch/cli_args.h"
 
+#include <algorithm>
 #include <charconv>
 
 namespace tessavar {
@@ -81,6 +82,45 @@ std::string StoreConflict(const CliArgs& cli) {
 
 }  // namespace
 
+const std::vector<CliOptionHelp>& CliOptions() {
+  static const std::vector<CliOptionHelp> options = {
+      {"--date", "MM-DD-YYYY", "date printed on the sheet (default: today)"},
+      {"--torque", "T", "then the performance at the chosen torque T (g·cm); repeat for more, in order"},
+      {"--recalc", "", "then recalculate once with the four winding boxes as the run left them"},
+      {"--dump", "", "print every record field the run set, name=value, instead of the sheet"},
+      {"--summary", "", "print the performance window's result lines instead of the sheet"},
+      {"--chart", "", "print the working-characteristic chart's points and axis labels"},
+      {"--gbk", "", "write the sheet (standard output) in GBK instead of UTF-8"},
+      {"--sweep", "NAME=FROM:TO:STEP", "vary one box over a range; repeat for a grid, the first varies slowest"},
+      {"--csv", "", "CSV output: the sweep's table, or with --chart the chart's points"},
+      {"-j", "N", "threads of a sweep (default: one per core)"},
+      {"--shard", "I/N", "run only the sweep's variants I, I+N, I+2N, ... (0 <= I < N)"},
+      {"--png", "FILE", "draw the chart as the performance window does, as a PNG picture"},
+      {"--svg", "FILE", "draw the chart as an SVG picture"},
+      {"--pdf", "FILE", "draw the chart as a PDF page"},
+      {"--size", "WxH", "size of the chart pictures in pixels (default 513x281)"},
+      {"-h, --help", "", "show this help and end"},
+      {"--version", "", "show the version and end"},
+  };
+  return options;
+}
+
+std::string HelpText() {
+  std::string text = std::string(kUsage) + "\n" + kExportUsage +
+                     "\n\nRuns one design file through the design calculation, as the design windows do; the design "
+                     "sheet\ngoes to standard output unless an option below chooses another output.\n\nOptions:\n";
+  for (const CliOptionHelp& option : CliOptions()) {
+    std::string left = std::string("  ") + option.name;
+    if (*option.argument) left += std::string(" ") + option.argument;
+    left.resize(std::max<std::size_t>(left.size() + 2, 26), ' ');
+    text += left + option.text + "\n";
+  }
+  text +=
+      "\nExit status: 0 done, 2 stopped by a check of the design (its report on standard error),\n"
+      "1 a usage or file error.\n";
+  return text;
+}
+
 bool IsSheetDate(const std::string& text) {
   if (text.size() != 10 || text[2] != '-' || text[5] != '-') return false;
   for (std::size_t i : {0, 1, 3, 4, 6, 7, 8, 9}) {
@@ -103,6 +143,8 @@ CliParse ParseCommandLine(const std::vector<std::string>& args) {
     const auto value = [&]() -> const std::string* { return i + 1 < args.size() ? &args[++i] : nullptr; };
     if (a == "--help" || a == "-h") {
       cli.help = true;
+    } else if (a == "--version") {
+      cli.version = true;
     } else if (a == "--date") {
       const std::string* v = value();
       if (!v) return fail("--date needs a date MM-DD-YYYY");
@@ -196,13 +238,14 @@ CliParse ParseCommandLine(const std::vector<std::string>& args) {
       haveDesign = true;
     }
   }
+  if (cli.help || cli.version) return CliParse{std::move(cli), {}};  // nothing else is done
   cli.outputGiven = outputChosen;
   if (std::string conflict = StoreConflict(cli); !conflict.empty()) return failExport(std::move(conflict));
   if (cli.designPaths.size() > 1 && !cli.compare) {
     return fail("one design file only (\"" + cli.designPaths[0] + "\" and \"" + cli.designPaths[1] + "\")");
   }
   if (!cli.storePath.empty() || cli.compare) haveDesign = true;
-  if (!haveDesign && !cli.help) return fail("no design file given");
+  if (!haveDesign) return fail("no design file given");
   cli.outputGiven = outputChosen;
   // --check on its own prints the rules alone, not the sheet.
   if (cli.options.check && !outputChosen) cli.options.output = BatchOutput::None;

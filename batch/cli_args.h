@@ -15,7 +15,8 @@ struct CliArgs {
   std::optional<std::string> date;  // none: today
   BatchOptions options;             // date filled in by the caller
   bool gbk = false;
-  bool help = false;
+  bool help = false;     // --help: the usage and every option, nothing else done
+  bool version = false;  // --version: the version, nothing else done
   bool outputGiven = false;  // --dump, --summary or --chart given
   std::string rulesPath;     // --rules FILE: the design rules' limits; empty: the defaults
 
@@ -58,6 +59,19 @@ inline constexpr const char* kExportUsage =
     "       tessavar-calc --store FILE --record N [the options of one run]\n"
     "       tessavar-calc --store FILE --list\n"
     "       tessavar-calc A.design B.design [--store FILE --record N]... --compare [--csv] [--date MM-DD-YYYY]";
+
+// One option of the command line as --help lists it.
+struct CliOptionHelp {
+  const char* name;      // "--torque", or "-h, --help" for one with two spellings
+  const char* argument;  // "T", or "" for a flag
+  const char* text;
+};
+
+// Every option the command line knows, in the order --help lists them.
+const std::vector<CliOptionHelp>& CliOptions();
+
+// What --help prints: usage, one line per option, exit codes.
+std::string HelpText();
 
 // Largest side of a chart picture in pixels.
 inline constexpr int kMaxPictureSide = 20000;

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "common/gbk_text.h"
 #include "engine/box_names.h"
 #include "engine/memory_ports.h"
 
@@ -99,6 +100,13 @@ DesignParse ParseDesignText(std::string_view text, std::string_view fileName) {
   DesignInput d;
   // A byte-order mark some editors put first is not part of the first name.
   if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+  // A file saved in a legacy code page (GBK, as many Chinese editors do) would lose its Chinese
+  // texts to "?" on the sheet without a word: it is refused, naming the first line with a bad byte.
+  if (const std::optional<std::size_t> bad = FirstInvalidUtf8(text)) {
+    const std::size_t line = 1 + static_cast<std::size_t>(std::count(text.begin(), text.begin() + *bad, '\n'));
+    return DesignParse{std::nullopt, std::string(fileName) + ":" + std::to_string(line) +
+                                         ": not UTF-8 text (save it as UTF-8, e.g. iconv -f GBK -t UTF-8)"};
+  }
   std::size_t lineNo = 0;
   while (!text.empty()) {
     ++lineNo;

@@ -4,8 +4,10 @@
 // grade text; empty = nothing selected) or one of the option groups magnetShape, magnetMaterial,
 // slotShape. A name not given keeps the window's initial text; a name given twice counts with its
 // last value. Blank lines, lines of white space and lines starting with '#' are skipped. The value
-// is everything after the first '=' as it stands, only a trailing CR dropped. Lines "cal.NAME=value"
-// carry the calibration factors (phi, ct, r, ujb, p0); a design without them runs the classic model.
+// is everything after the first '=' as it stands, only a trailing CR dropped. A byte-order mark
+// first is skipped; a text that is not UTF-8 is refused with the first line holding a bad byte.
+// Lines "cal.NAME=value" carry the calibration factors (phi, ct, r, ujb, p0); a design without them
+// runs the classic model.
 #pragma once
 
 #include <map>

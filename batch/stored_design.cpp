@@ -48,23 +48,24 @@ DesignInput DesignInputFromRecord(const store::DesignRecord& record) {
   for (std::string_view name : kPerformanceBoxNames)
     d.texts.insert_or_assign(std::string(name), record.GetByControl(name));
 
-  switch (CodeChoice(record.Get(store::kMagnetShapeColumn))) {
-    case 1: d.magnetShape = MagnetShape::Arc; break;
-    case 2: d.magnetShape = MagnetShape::Ring; break;
-    default: d.magnetShape = MagnetShape::None; break;
+  // Each option group as "重算(&N)" chooses it: the option of the stored code, else the group's fallback.
+  d.magnetShape = MagnetShape::None;
+  d.magnetMaterial = MagnetMaterial::None;
+  d.slotShape = SlotShape::None;
+  for (const OptionGroup& group : kOptionGroups) {
+    const int code = CodeChoice(record.Get(group.column));
+    std::string_view chosen = code > 0 ? group.options[std::size_t(code - 1)] : std::string_view();
+    if (chosen.empty()) chosen = group.recalcFallback;
+    if (chosen == "OptCiWa") d.magnetShape = MagnetShape::Arc;
+    if (chosen == "OptCiHuan") d.magnetShape = MagnetShape::Ring;
+    if (chosen == "OptTieYang") d.magnetMaterial = MagnetMaterial::Ferrite;
+    if (chosen == "OptLvnie") d.magnetMaterial = MagnetMaterial::AlNiCo;
+    if (chosen == "OptXitu") d.magnetMaterial = MagnetMaterial::RareEarthCobalt;
+    if (chosen == "OptZhuanlx") d.slotShape = SlotShape::Pear;
+    if (chosen == "OptZhuanpd") d.slotShape = SlotShape::FlatBottom;
+    if (chosen == "OptZhuanyx") d.slotShape = SlotShape::Circular;
   }
-  switch (CodeChoice(record.Get(store::kMagnetMaterialColumn))) {
-    case 1: d.magnetMaterial = MagnetMaterial::Ferrite; break;
-    case 2: d.magnetMaterial = MagnetMaterial::AlNiCo; break;
-    case 3: d.magnetMaterial = MagnetMaterial::RareEarthCobalt; break;
-    default: d.magnetMaterial = MagnetMaterial::None; break;
-  }
-  switch (CodeChoice(record.Get(store::kSlotShapeColumn))) {
-    case 1: d.slotShape = SlotShape::Pear; break;
-    case 2: d.slotShape = SlotShape::FlatBottom; break;
-    default: d.slotShape = SlotShape::Circular; break;
-  }
-  const std::string grade = record.Get(store::kGradeColumn);
+  const std::string grade = record.Get(kGradeColumnName);
   d.grade = IsListedGrade(grade) ? grade : std::string();
   return d;
 }
@@ -74,18 +75,18 @@ StoredDesigns ReadStoredDesigns(const std::string& path) {
   store::DesignRecordStore store;
   store::OpenOptions options;
   options.readOnly = true;
-  if (const store::StoreError e = store.Open(path, options)) {
+  if (const store::StoreError e = store.Open(path, options); !e.ok()) {
     out.error = path + ": " + e.message;
     return out;
   }
   if (store.RecordCount() == 0) return out;
-  if (const store::StoreError e = store.MoveFirst()) {
+  if (const store::StoreError e = store.MoveFirst(); !e.ok()) {
     out.error = path + ": " + e.message;
     return out;
   }
   while (!store.Eof()) {
     StoredDesignEntry entry;
-    if (const store::StoreError e = store.Read(entry.record)) {
+    if (const store::StoreError e = store.Read(entry.record); !e.ok()) {
       out.error = path + ": " + e.message;
       return out;
     }
@@ -93,7 +94,7 @@ StoredDesigns ReadStoredDesigns(const std::string& path) {
     entry.model = entry.record.GetByControl("TxtType");
     entry.date = SheetDate(entry.record.Get(store::kSheetColumn));
     out.entries.push_back(std::move(entry));
-    if (const store::StoreError e = store.MoveNext()) {
+    if (const store::StoreError e = store.MoveNext(); !e.ok()) {
       out.error = path + ": " + e.message;
       return out;
     }

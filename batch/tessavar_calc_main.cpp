@@ -27,7 +27,7 @@ std::string PicturesProgramPath() {
 
 bool AsksForPictures(int argc, char** argv) {
   const tessavar::CliParse parsed = tessavar::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
-  return parsed.args && !parsed.args->help && parsed.args->sweeps.empty() && tessavar::WantsPictures(*parsed.args);
+  return parsed.args && !parsed.args->help && !parsed.args->version && parsed.args->sweeps.empty() && tessavar::WantsPictures(*parsed.args);
 }
 
 }  // namespace

@@ -102,7 +102,7 @@ BENCHMARK(BatchDesigns10k)->Unit(benchmark::kMillisecond);
 // A store file with 10 000 design rows, filled in one transaction (the fill is not measured).
 fs::path MakeStore10k(const fs::path& folder) {
   const fs::path path = store::StorePathIn(folder);
-  if (store::CreateEmptyStore(path)) return {};
+  if (!store::CreateEmptyStore(path).ok()) return {};
   sqlite3* db = nullptr;
   sqlite3_open(path.c_str(), &db);
   sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
@@ -130,7 +130,7 @@ void StoreFind10k(benchmark::State& state) {
   const fs::path folder = ::mkdtemp(pattern.data());
   const fs::path path = MakeStore10k(folder);
   store::DesignRecordStore s;
-  if (path.empty() || s.Open(path)) {
+  if (path.empty() || !s.Open(path).ok()) {
     state.SkipWithError("cannot make the store");
     fs::remove_all(folder);
     return;
@@ -138,11 +138,12 @@ void StoreFind10k(benchmark::State& state) {
   store::DesignRecord record;
   record.texts[2] = "新增电机";
   for (auto _ : state) {
-    bool failed = static_cast<bool>(s.AddNew()) || static_cast<bool>(s.Update(record));
-    failed = failed || s.FindFirst("电机型号='ZYT-7777' And 极数='2'") || s.NoMatch();
-    failed = failed || s.FindNext("电压='13'") || s.NoMatch();
-    failed = failed || s.FindLast("电机型号='ZYT-12'") || s.NoMatch();
-    failed = failed || s.MoveFirst() || s.MoveNext() || s.MoveLast() || s.MovePrevious();
+    auto bad = [](const store::StoreError& e) { return !e.ok(); };
+    bool failed = bad(s.AddNew()) || bad(s.Update(record));
+    failed = failed || bad(s.FindFirst("电机型号='ZYT-7777' And 极数='2'")) || s.NoMatch();
+    failed = failed || bad(s.FindNext("电压='13'")) || s.NoMatch();
+    failed = failed || bad(s.FindLast("电机型号='ZYT-12'")) || s.NoMatch();
+    failed = failed || bad(s.MoveFirst()) || bad(s.MoveNext()) || bad(s.MoveLast()) || bad(s.MovePrevious());
     if (failed) state.SkipWithError("a store operation failed");
   }
   state.counters["rows"] = s.RecordCount();

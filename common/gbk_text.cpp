@@ -106,6 +106,16 @@ bool WriteAll(int fd, const std::string& bytes) {
 
 }  // namespace
 
+std::optional<size_t> FirstInvalidUtf8(std::string_view text) {
+  size_t at = 0;
+  while (at < text.size()) {
+    const size_t length = Utf8SequenceLength(text.substr(at));
+    if (length == 0) return at;
+    at += length;
+  }
+  return std::nullopt;
+}
+
 GbkEncoding Utf8ToGbk(std::string_view utf8) {
   GbkEncoding result;
   Converter converter(kGbk, "UTF-8");

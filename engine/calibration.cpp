@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 
 namespace tessavar {
 
@@ -79,19 +80,22 @@ Bounds FitBounds(const ModelConstants& c, const Measurements& m) {
 
 }  // namespace
 
-double& FactorByIndex(CalibrationFactors& f, std::size_t i) {
-  switch (i) {
-    case 0: return f.phi;
-    case 1: return f.ct;
-    case 2: return f.r;
-    case 3: return f.ujb;
-    default: return f.p0;
-  }
+namespace {
+
+// The factors in index order; an index past the last names the last.
+constexpr double CalibrationFactors::*kFactorMembers[] = {
+    &CalibrationFactors::phi, &CalibrationFactors::ct, &CalibrationFactors::r, &CalibrationFactors::ujb,
+    &CalibrationFactors::p0};
+
+double CalibrationFactors::*FactorMember(std::size_t i) {
+  return kFactorMembers[std::min(i, std::size(kFactorMembers) - 1)];
 }
 
-double FactorByIndex(const CalibrationFactors& f, std::size_t i) {
-  return FactorByIndex(const_cast<CalibrationFactors&>(f), i);
-}
+}  // namespace
+
+double& FactorByIndex(CalibrationFactors& f, std::size_t i) { return f.*FactorMember(i); }
+
+double FactorByIndex(const CalibrationFactors& f, std::size_t i) { return f.*FactorMember(i); }
 
 PointKind KindOf(const MeasuredPoint& p) {
   if (p.T == 0) return PointKind::NoLoad;

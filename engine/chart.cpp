@@ -1,6 +1,8 @@
 // Working-characteristic chart: efficiency, output power, thermal load, speed and current against
 // load torque, from almost no load up to 70 % of the starting torque. Every curve is scaled to its
 // own largest value, so the points are all computed first and drawn afterwards.
+#include <cmath>
+
 #include "common/numeric_text.h"
 #include "engine/design_engine.h"
 
@@ -133,26 +135,40 @@ void DesignEngine::DrawTorqueAxisLabels() {
 
 void DesignEngine::DrawGridAndValueLabels(const ChartSweep& w) {
   OutputSurface& s = Surface();
-  auto tick = [&](Rgb color, double axis, double labelX, int y, auto label) {
+  // A value label stays in its column: one too wide for the room up to the next column's labels
+  // (five-digit heat loads, large currents) is set in a smaller font, so that it does not run into
+  // its neighbour. Labels that fit keep the picture box's 9-point font and their place.
+  constexpr double kLabelPoints = 9;
+  constexpr double kGap = 0.5;  // user units kept free before the next column
+  auto tick = [&](Rgb color, double axis, double labelX, double nextX, int y, auto label) {
     s.SetForeColor(color);
     s.Line(axis, y, axis - 2, y);
     s.SetCurrentX(labelX);
     s.SetCurrentY(y);
-    Step([&] { s.Print(label(), true); });
+    Step([&] {
+      const std::string text = label();
+      const double room = nextX - labelX - kGap;
+      const double width = s.TextWidth(text);
+      const bool shrink = std::isfinite(width) && width > room;
+      if (shrink) s.SetFontSize(kLabelPoints * room / width);
+      s.Print(text, true);
+      if (shrink) s.SetFontSize(kLabelPoints);
+    });
   };
   for (int y = 0; y <= 100; y += 10) {
     Yield();
     s.SetForeColor(kLightCyan);
     s.Line(y, 0, y, 100);
     s.Line(0, y, 100, y);
-    tick(kBlack, 0, -9, y, [&] {
+    // Each label runs at most to the next column's labels; the efficiency labels up to the plot.
+    tick(kBlack, 0, -9, 0.5, y, [&] {
       const R e = Floor(R(w.etaMax) * y * 10) / 10;  // efficiency in percent, one decimal
       return Signed64(Floor(e + 0.5));
     });
-    tick(kDarkRed, -10, -19, y, [&] { return Signed32(CutByMaximum(w.p2Max, y)); });
-    tick(kLightMagenta, -20, -29, y, [&] { return Signed32(Floor(R(w.ajMax) * y / 100)); });
-    tick(kLightBlue, -30, -39, y, [&] { return Signed32(Floor(R(w.nMax) * y / 100)); });
-    tick(kBrightRed, -40, -51, y, [&] { return Signed32(CutByMaximum(w.iMax, y)); });
+    tick(kDarkRed, -10, -19, -9, y, [&] { return Signed32(CutByMaximum(w.p2Max, y)); });
+    tick(kLightMagenta, -20, -29, -19, y, [&] { return Signed32(Floor(R(w.ajMax) * y / 100)); });
+    tick(kLightBlue, -30, -39, -29, y, [&] { return Signed32(Floor(R(w.nMax) * y / 100)); });
+    tick(kBrightRed, -40, -51, -39, y, [&] { return Signed32(CutByMaximum(w.iMax, y)); });
   }
 }
 

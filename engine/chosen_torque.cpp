@@ -27,6 +27,15 @@ void DesignEngine::CalcChosenTorquePoint() {
   // Between (nearly) no load and the starting torque; anything else ends silently.
   if (d.T2 < 0.000001f || d.T2 > d.Tst) return;
   CalcPerformancePoint();
+  // The starting torque and the speed line come from different constants (the torque constant uses
+  // the magnet flux, the speed the air-gap flux and only part of the armature drop), so a torque
+  // below the starting torque may still give a speed of zero or less. That is no operating point:
+  // nothing is shown, the designer is told, and the record keeps what was computed.
+  if (d.n <= 0.0f) {
+    Report(InputReport{"该转矩下计算转速为零或负值，已超出电机的运行范围，请输入较小的转矩。",
+                       InputReport::Kind::Warning, std::nullopt, {}, false, false});
+    return;
+  }
 
   PictureLine("");
   PictureLine(B(12) + "转矩" + B(1) + Fmt(d.T2, "0.00000") + B(1) + "g.cm" + B(4) + "电流" + B(1) + Fmt(d.I, "0.00000") + B(1) + "A" + B(4) + "转速" + B(1) + Fmt(d.n, "0.0") + B(1) + "r/min");

@@ -63,14 +63,12 @@ bool DesignEngine::Report(InputReport report) {
 }
 
 std::string DesignEngine::DumpTouchedFields() const {
-  std::size_t count = 0;
-  const FieldInfo* table = FieldTable(&count);
   std::string out;
-  for (std::size_t i = 0; i < count; ++i) {
-    if (!touched_.test(table[i].offset)) continue;
-    out += table[i].name;
+  for (const FieldInfo& field : FieldTable()) {
+    if (!WasTouched(FieldAddress(d_, field))) continue;
+    out += field.name;
     out += '=';
-    out += FieldValueText(d_, table[i]);
+    out += FieldValueText(d_, field);
     out += '\n';
   }
   return out;

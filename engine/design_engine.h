@@ -116,6 +116,7 @@ class DesignEngine {
   bool PassesGradeCheck();
   bool PassesSegmentCheck();
   bool PassesSlotChecks();
+  bool PassesGeometryChecks();  // magnet thickness, yoke height, tooth width above 0
   void ComputeMagnetDiameters();
   void ComputeLengthAndPoleArea();
   void ComputeArmatureGeometry();
@@ -153,6 +154,8 @@ class DesignEngine {
 
   MotorDesign d_;
   EnginePorts ports_;
+  NullSurface noSurface_;  // drawn on when ports_.surface is null; one per engine, so runs on
+                           // several threads share no state
   // One bit per byte offset into MotorDesign: set once a statement assigning that field completed.
   std::bitset<sizeof(MotorDesign)> touched_;
   long failedSteps_ = 0;     // statements skipped so far (the search's shortcut checks its probes)

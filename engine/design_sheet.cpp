@@ -11,30 +11,6 @@ namespace {
 constexpr Rgb kBlack{0, 0, 0};
 constexpr Rgb kLightBlue{0, 0, 255};
 
-// A surface that draws nothing, for an engine run without a performance window.
-class NullSurface : public OutputSurface {
- public:
-  void Clear() override {}
-  Rgb ForeColor() const override { return fore_; }
-  void SetForeColor(Rgb c) override { fore_ = c; }
-  void Print(std::string_view, bool) override {}
-  void SetScaleTwips() override {}
-  void SetScaleWidth(double) override {}
-  void SetScaleHeight(double) override {}
-  void SetScaleTop(double) override {}
-  void SetScaleLeft(double) override {}
-  void SetLineWidth(int) override {}
-  void Line(double, double, double, double) override {}
-  void Dot(double, double, Rgb) override {}
-  double TextWidth(std::string_view) const override { return 0; }
-  void SetCurrentX(double) override {}
-  void SetCurrentY(double) override {}
-  void SetFontSize(double) override {}
-
- private:
-  Rgb fore_;
-};
-
 std::string Repeat(std::string_view piece, int times) {
   std::string out;
   for (int i = 0; i < times; ++i) out += piece;
@@ -49,10 +25,7 @@ std::string B(int n) { return Blanks(n); }
 
 }  // namespace
 
-OutputSurface& DesignEngine::Surface() {
-  static NullSurface none;
-  return ports_.surface ? *ports_.surface : none;
-}
+OutputSurface& DesignEngine::Surface() { return ports_.surface ? *ports_.surface : noSurface_; }
 
 void DesignEngine::PictureLine(const std::string& text) { Surface().Print(text, true); }
 
@@ -90,8 +63,10 @@ void DesignEngine::WriteDesignSheet() {
 void DesignEngine::CalcCommutation() {
   auto& d = d_;
   Step([&] { Set(d.tK, R(kPi) * d.Dk / d.K); });
-  Step([&] { Set(d.va, R(kPi) * d.D2 * d.Nn / 60 / 100); });
-  // Leakage permeances of the commutating coil: tooth tip, end winding, slot.
+  Step([&] { Set(d.va, R(kPi) * d.D2 * d.Nn / 60 / 100); });  // cm per minute to m/s
+  // Leakage permeances of the commutating coil, per unit length, in the usual forms of small-motor
+  // design: tooth tip 0.92·log10(π·t2/W20), end winding 0.375·lav/L2, and the slot from its
+  // dimensions, or 0.623 for a round slot.
   double lambdaT = 0, lambdaE = 0, lambdaS = 0, er = 0, bq = 0;
   Step([&] { lambdaT = (R(0.92) * Ln(R(kPi) * d.t2 / d.W20) / Ln(R(10))).v(); });
   Step([&] { lambdaE = (R(0.375) * d.lav / d.L2).v(); });
@@ -102,13 +77,14 @@ void DesignEngine::CalcCommutation() {
       lambdaS = (R(d.d20) / d.W20 + R(d.d21) / d.W21 + R(2) * d.d24 / 3 / (R(d.W21) + d.D2i)).v();
     });
   }
-  // Reactance EMF at rated current (Aload of the winding design).
+  // Reactance EMF at rated current (Aload of the winding design), the classic er = Ns·va·A·L·Σλ·10^−6:
+  // with va in m/s, A in A/cm and L in cm, 10^−6 gives volts.
   Step([&] {
     er = (R(d.Ns) * d.va * d.Aload * d.L2 * (R(lambdaT) + lambdaE + lambdaS) * 1e-6).v();
   });
   // Armature-reaction flux density in the commutation zone: air gap and magnet in series.
   Step([&] {
-    const R mu0 = R(0.4) * kPi * 1e-6;
+    const R mu0 = R(0.4) * kPi * 1e-6;  // H/cm: 4π·10^−7 H/m
     const R gap = R(2) * d.g / d.tau / (R(1) - d.ag) / mu0;
     const R magnet =
         R(kPi) / 4 * (R(d.Dmo) + d.Dmi) * (R(1) - d.ag) / ((R(d.Dmo) - d.Dmi) * d.ur * 0.4 * kPi * 1e-6);

@@ -87,7 +87,7 @@ const Row kBrushes[] = {
 // Lamination grades in the order they are matched, with the specific iron loss at 10 000 Gs (W/kg).
 struct Grade {
   const char* name;
-  double pFeSpec;
+  double lossPerKg;
 };
 constexpr Grade kGrades[] = {
     {"DR530-50", 2.2},  {"DR510-50", 2.1},  {"DR490-50", 2.0},  {"DR450-50", 1.85},
@@ -124,6 +124,21 @@ const SlotField kCircularSlot[] = {
     {"Txtr21yx", &MotorDesign::r21, "转子槽形尺寸r21没有输入，请输入"},
 };
 
+// What the geometry derived from the inputs must leave room for; each limit is "above 0". The
+// magnet thickness is checked first: it follows from the housing and the air gap alone.
+struct GeometryLimit {
+  float MotorDesign::*field;
+  const char* control;  // the box the designer most likely has to change
+  const char* message;
+};
+const GeometryLimit kGeometryLimits[] = {
+    {&MotorDesign::hM, "TxtD2",
+     "磁钢厚度为零或负值：机壳内径小于电枢外径加两倍气隙，请检查机壳外径、机壳厚度、气隙与电枢外径。"},
+    {&MotorDesign::hj2, "TxtD2i",
+     "电枢轭高为零或负值：槽深与冲片内径超出了电枢外径，请检查槽形尺寸与电枢冲片内径。"},
+    {&MotorDesign::bt2, "Txtbt2", "电枢齿宽为零或负值：槽太宽或槽数太多，请检查槽形尺寸、槽数与齿宽。"},
+};
+
 InputReport Refusal(const char* text, int16_t tab, const char* focus, bool select) {
   return InputReport{text, InputReport::Kind::Warning, tab, focus, select, true};
 }
@@ -139,6 +154,7 @@ DesignEngine::RunOutcome DesignEngine::RunInputStage() {
   if (!PassesInputChecks()) return RunOutcome::Stopped;
   ComputeArmatureGeometry();
   ComputeCarterAndMagnetPath();
+  if (!PassesGeometryChecks()) return RunOutcome::Stopped;
   SolveWorkingPoint();
   if (d_.phiDelta == 0.0f) {
     Report(Notice("输入数据可能有问题，本软件无法计算，请检查。", true));
@@ -165,7 +181,7 @@ bool DesignEngine::PassesInputChecks() {
   if (!passes(kMagnetAndHousing)) return false;
 
   // Row 17: the magnet shape enters the record here; only an arc magnet has an arc angle.
-  const FieldPort* options = ports_.fields;
+  FieldPort* options = ports_.fields;
   SetOption(d_.magnetShape, options ? options->magnetShape() : MagnetShape::None);
   if (d_.magnetShape == MagnetShape::Arc && !passes(kArcAngle)) return false;
 
@@ -189,6 +205,19 @@ bool DesignEngine::PassesInputChecks() {
   if (!PassesSegmentCheck()) return false;
   if (!passes(kBrushes)) return false;
   return PassesSlotChecks();
+}
+
+// A magnet, a yoke or a tooth of no width cannot carry flux: the circuit would still "balance" with
+// negative densities and MMFs, so such a design is refused before the search. The record keeps the
+// geometry computed so far.
+bool DesignEngine::PassesGeometryChecks() {
+  for (const GeometryLimit& limit : kGeometryLimits) {
+    if (d_.*limit.field <= 0.0f) {
+      Report(Refusal(limit.message, kArmatureTab, limit.control, true));
+      return false;
+    }
+  }
+  return true;
 }
 
 bool DesignEngine::PassesCheck(const char* control, float& field, const char* message,
@@ -232,7 +261,7 @@ bool DesignEngine::PassesGradeCheck() {
   Step([&] { SetText(d_.material, ports_.fields ? ports_.fields->GradeText() : std::string()); });
   for (const Grade& grade : kGrades) {
     if (d_.material == grade.name) {
-      Step([&] { Set(d_.pFeSpec, R(grade.pFeSpec)); });
+      Step([&] { Set(d_.pFePerKg, R(grade.lossPerKg)); });
       return true;
     }
   }

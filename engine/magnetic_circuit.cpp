@@ -42,7 +42,8 @@ void DesignEngine::ComputeMagnetDiameters() {
 
 // After the core length: the calculated armature length and the magnet area per pole.
 void DesignEngine::ComputeLengthAndPoleArea() {
-  // A magnet much longer than the core adds a tenth of the diameter; else the mean plus the gaps.
+  // A magnet much longer than the core adds a tenth of the diameter (its overhang feeds the core
+  // only so far); else the mean of the two lengths plus two gaps of fringing.
   if (const auto overhang = Condition([&] { return F32(R(d_.L1) - d_.L2) > F32(R(0.1) * d_.D2); })) {
     if (*overhang) {
       Step([&] { Set(d_.Lef, R(d_.L2) + R(0.1) * d_.D2); });
@@ -69,6 +70,9 @@ void DesignEngine::ComputeArmatureGeometry() {
   Step([&] { Set(d_.tau, R(kPi) * d_.D2 / d_.p); });
   ComputeToothWidth();
   switch (d_.slotShape) {
+    // The yoke below a pear slot starts 0.8·r23 below the body (the round bottom leaves the corners
+    // of iron); a circular slot counts two thirds of its radius as tooth height and takes 1.8·r21 of
+    // the yoke. Both are the method's approximations of the round shapes.
     case SlotShape::Pear:
       Step([&] { Set(d_.hs, R(d_.d20) + d_.r23 + d_.d24); });
       Step([&] {
@@ -140,16 +144,23 @@ void DesignEngine::ComputeCarterAndMagnetPath() {
     Step([&] { Set(d_.hMp, R(2) * d_.hM); });
   } else if (d_.magnetMaterial == MagnetMaterial::AlNiCo ||
              d_.magnetMaterial == MagnetMaterial::RareEarthCobalt) {
+    // Carter's coefficient in its usual approximation, the slot opening W20 against 5 gaps.
     Step([&] {
       const R opening = R(5) * d_.g + d_.W20;
       Set(d_.kdelta, R(d_.t2) * opening / (R(d_.t2) * opening - R(d_.W20) * d_.W20));
     });
+    // A ring is magnetised along its circumference: the mean path between two poles.
     Step([&] { Set(d_.hMp, R(kPi) / 2 * (R(d_.Dmo) + d_.Dmi) * (R(1) - R(d_.ag) / 2)); });
   }
 }
 
 // The circuit for the trial air-gap flux density Bdelta: the MMF it needs (Fsum) and the MMF the
-// magnets deliver at the flux it implies (Fm).
+// magnets deliver at the flux it implies (Fm), both for the whole loop of one pole pair: two gaps,
+// two teeth, the armature yoke and the housing, through two magnets.
+//
+// 0.8 is 10/(4π) = 0.796 A per Gs·cm (and per Oe·cm): H = B/µ0 in these units. Hence 1.6 for the two
+// gaps. The lamination curves take kGs (Bquery = B/1000) and give A/cm. The housing path is half a
+// pole pitch on its mean diameter, as the method takes it.
 void DesignEngine::EvaluateCircuit() {
   Yield();
   Step([&] { Set(d_.phiTrial, R(d_.sigma) * d_.Bdelta * Round32(R(d_.ag) * d_.tau * d_.Lef)); });
@@ -322,7 +333,8 @@ std::optional<float> DesignEngine::FirstStepThatCanBalance(float last) {
   return static_cast<float>(br - static_cast<double>(start));
 }
 
-// Brush drop and stray loss: the performance window's boxes get a default where they read as 0.
+// Brush drop and stray loss: the performance window's boxes get a default where they read as 0. A
+// brush pair drops 1.4 V plus a twentieth of the supply, a motor of 10 V or less a twentieth alone.
 void DesignEngine::FillPerformanceDefaults() {
   if (d_.Un > 10.0f) {
     if (const auto empty = Condition([&] { return BoxValue("Txtujb") == R(0); }); empty && *empty) {

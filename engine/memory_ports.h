@@ -1,9 +1,11 @@
-// Simple implementations of the field and report ports: box texts held in a map, reports kept in a
-// list. Used by the batch command and the tests.
+// Simple implementations of the ports for runs without windows: box texts held in a map, the sheet
+// view as text, a prepared torque answer, a fixed date and the reports kept in a list. Used by the
+// batch command, the calibration and the tests.
 #pragma once
 
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/ports.h"
@@ -17,12 +19,13 @@ class MapFieldPort : public FieldPort {
  public:
   MapFieldPort();  // starts with the initial texts, Arc, Ferrite, Pear and "DR510-50"
 
-  std::string Text(std::string_view control) const override;
+  std::string Text(std::string_view control) override { return std::as_const(*this).Text(control); }
+  std::string Text(std::string_view control) const;  // the same, on a const port
   void SetText(std::string_view control, const std::string& text) override;
-  MagnetShape magnetShape() const override { return magnetShape_; }
-  MagnetMaterial magnetMaterial() const override { return magnetMaterial_; }
-  SlotShape slotShape() const override { return slotShape_; }
-  std::string GradeText() const override { return grade_; }
+  MagnetShape magnetShape() override { return magnetShape_; }
+  MagnetMaterial magnetMaterial() override { return magnetMaterial_; }
+  SlotShape slotShape() override { return slotShape_; }
+  std::string GradeText() override { return grade_; }
 
   std::map<std::string, std::string, std::less<>> texts;
   MagnetShape magnetShape_ = MagnetShape::Arc;
@@ -57,6 +60,7 @@ class FixedClock : public ClockPort {
   std::string date;
 };
 
+// Keeps every report the engine presents, in order.
 class RecordingReportPort : public ReportPort {
  public:
   void Present(const InputReport& report) override { reports.push_back(report); }

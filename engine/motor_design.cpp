@@ -35,51 +35,51 @@ std::string_view NameOf(SlotShape v) {
 
 namespace {
 
+// The dump names each field after its member, except the grade's specific iron loss, which dumps
+// (and the scripts that read them) have always called pFeSpec.
+constexpr std::string_view DumpName(std::string_view member) {
+  return member == "pFePerKg" ? std::string_view("pFeSpec") : member;
+}
+
 std::vector<FieldInfo> BuildFieldTable() {
   std::vector<FieldInfo> t;
-#define TESSAVAR_ROW_REAL(name) t.push_back({#name, offsetof(MotorDesign, name), FieldKind::Real});
-#define TESSAVAR_ROW_INT(name) t.push_back({#name, offsetof(MotorDesign, name), FieldKind::Int16});
-#define TESSAVAR_ROW_TEXT(name) t.push_back({#name, offsetof(MotorDesign, name), FieldKind::Text});
-  TESSAVAR_REAL_FIELDS(TESSAVAR_ROW_REAL)
-  TESSAVAR_INT16_FIELDS(TESSAVAR_ROW_INT)
-  TESSAVAR_TEXT_FIELDS(TESSAVAR_ROW_TEXT)
-#undef TESSAVAR_ROW_REAL
-#undef TESSAVAR_ROW_INT
-#undef TESSAVAR_ROW_TEXT
-  t.push_back({"magnetShape", offsetof(MotorDesign, magnetShape), FieldKind::MagnetShape});
-  t.push_back({"magnetMaterial", offsetof(MotorDesign, magnetMaterial), FieldKind::MagnetMaterial});
-  t.push_back({"slotShape", offsetof(MotorDesign, slotShape), FieldKind::SlotShape});
+#define TESSAVAR_ROW(name, unit) t.push_back({DumpName(#name), unit, &MotorDesign::name});
+  TESSAVAR_REAL_FIELDS(TESSAVAR_ROW)
+  TESSAVAR_INT16_FIELDS(TESSAVAR_ROW)
+  TESSAVAR_TEXT_FIELDS(TESSAVAR_ROW)
+#undef TESSAVAR_ROW
+  t.push_back({"magnetShape", "–", &MotorDesign::magnetShape});
+  t.push_back({"magnetMaterial", "–", &MotorDesign::magnetMaterial});
+  t.push_back({"slotShape", "–", &MotorDesign::slotShape});
   std::sort(t.begin(), t.end(), [](const FieldInfo& a, const FieldInfo& b) { return a.name < b.name; });
   return t;
 }
 
-template <class T>
-const T& At(const MotorDesign& d, std::size_t offset) {
-  return *reinterpret_cast<const T*>(reinterpret_cast<const char*>(&d) + offset);
+std::string TextOfValue(float v) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.9g", static_cast<double>(v));
+  return buf;
+}
+std::string TextOfValue(int16_t v) { return std::to_string(v); }
+std::string TextOfValue(const std::string& v) { return v; }
+template <class Option>
+std::string TextOfValue(Option v) {
+  return std::string(NameOf(v));
 }
 
 }  // namespace
 
-const FieldInfo* FieldTable(std::size_t* count) {
+std::span<const FieldInfo> FieldTable() {
   static const std::vector<FieldInfo> table = BuildFieldTable();
-  *count = table.size();
-  return table.data();
+  return table;
+}
+
+const void* FieldAddress(const MotorDesign& d, const FieldInfo& f) {
+  return std::visit([&d](auto member) -> const void* { return &(d.*member); }, f.member);
 }
 
 std::string FieldValueText(const MotorDesign& d, const FieldInfo& f) {
-  switch (f.kind) {
-    case FieldKind::Real: {
-      char buf[64];
-      std::snprintf(buf, sizeof buf, "%.9g", static_cast<double>(At<float>(d, f.offset)));
-      return buf;
-    }
-    case FieldKind::Int16: return std::to_string(At<int16_t>(d, f.offset));
-    case FieldKind::Text: return At<std::string>(d, f.offset);
-    case FieldKind::MagnetShape: return std::string(NameOf(At<MagnetShape>(d, f.offset)));
-    case FieldKind::MagnetMaterial: return std::string(NameOf(At<MagnetMaterial>(d, f.offset)));
-    case FieldKind::SlotShape: return std::string(NameOf(At<SlotShape>(d, f.offset)));
-  }
-  return {};
+  return std::visit([&d](auto member) { return TextOfValue(d.*member); }, f.member);
 }
 
 }  // namespace tessavar

@@ -10,10 +10,11 @@
 // (the rotor weight in g), current density A/mm², electric loading A/cm.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
+#include <variant>
 
 namespace tessavar {
 
@@ -25,42 +26,58 @@ std::string_view NameOf(MagnetShape v);
 std::string_view NameOf(MagnetMaterial v);
 std::string_view NameOf(SlotShape v);
 
-// X-lists of the record's fields, so that the struct, the dump and the field table agree.
+// X-lists of the record's fields, so that the struct, the dump and the field table agree. Each field
+// carries its unit ("–" for a pure number); the unit goes into the field table with the name.
 #define TESSAVAR_REAL_FIELDS(X)                                                                  \
   /* rated data and coefficients (input) */                                                     \
-  X(Un) X(In) X(Nn) X(P2n) X(etaRated) X(sigma) X(ur) X(ag) X(Br) X(um)                          \
+  X(Un, "V") X(In, "A") X(Nn, "r/min") X(P2n, "W") X(etaRated, "–")                              \
+  X(sigma, "–")     /* magnet leakage coefficient */                                             \
+  X(ur, "–")        /* relative recoil permeability of the magnet */                             \
+  X(ag, "–")        /* pole-arc coefficient */                                                   \
+  X(Br, "Gs")       /* magnet remanence */                                                       \
+  X(um, "–")        /* recoil coefficient of the magnet's demagnetisation line */                \
   /* housing and magnet (input) */                                                              \
-  X(D1) X(Hj1) X(Lk) X(g) X(L1) X(arcAngle)                                                      \
+  X(D1, "cm") X(Hj1, "cm") X(Lk, "cm") X(g, "cm") X(L1, "cm") X(arcAngle, "degree")              \
   /* armature, lamination, commutator, brushes (input) */                                       \
-  X(D2) X(D2i) X(Z) X(L2) X(pFeSpec) X(Kfe) X(Dk) X(bk) X(Bb) X(Lb)                              \
-  /* shared slot dimensions (cm) */                                                             \
-  X(W20) X(W21) X(W23) X(d20) X(d21) X(d24) X(r21) X(r23)                                        \
-  X(bt2) X(ujb) X(strayLossW)                                                                    \
-  /* lamination curve lookup: kGs in, A/cm out */                                               \
-  X(Bquery) X(Hquery)                                                                            \
+  X(D2, "cm") X(D2i, "cm") X(Z, "–") X(L2, "cm")                                                 \
+  X(pFePerKg, "W/kg") /* the grade's specific iron loss at 10 000 Gs and 50 Hz */                \
+  X(Kfe, "–") X(Dk, "cm") X(bk, "cm") X(Bb, "cm") X(Lb, "cm")                                    \
+  /* shared slot dimensions */                                                                  \
+  X(W20, "cm") X(W21, "cm") X(W23, "cm") X(d20, "cm") X(d21, "cm") X(d24, "cm") X(r21, "cm")     \
+  X(r23, "cm") X(bt2, "cm") X(ujb, "V") X(strayLossW, "W")                                       \
+  /* lamination curve lookup */                                                                 \
+  X(Bquery, "kGs") X(Hquery, "A/cm")                                                             \
   /* geometry */                                                                                \
-  X(Dmo) X(Dmi) X(hM) X(Lef) X(Am) X(t2) X(tau) X(hs) X(hj2) X(As) X(Lj2) X(kdelta) X(hMp)       \
+  X(Dmo, "cm") X(Dmi, "cm") X(hM, "cm") X(Lef, "cm") X(Am, "cm²") X(t2, "cm") X(tau, "cm")       \
+  X(hs, "cm") X(hj2, "cm") X(As, "cm²") X(Lj2, "cm") X(kdelta, "–") X(hMp, "cm")                 \
   /* working-point search */                                                                    \
-  X(Bdelta) X(phiTrial) X(Fdelta) X(Bt2) X(Ft2) X(Bj2) X(Fj2) X(Bj1) X(Fj1) X(Fsum) X(BmMag)     \
-  X(Hm) X(Fm) X(phiM) X(phiDelta)                                                                \
+  X(Bdelta, "Gs") X(phiTrial, "Gs·cm²") X(Fdelta, "A") X(Bt2, "Gs") X(Ft2, "A") X(Bj2, "Gs")     \
+  X(Fj2, "A") X(Bj1, "Gs") X(Fj1, "A") X(Fsum, "A") X(BmMag, "Gs") X(Hm, "Oe") X(Fm, "A")        \
+  X(phiM, "Gs·cm²") X(phiDelta, "Gs·cm²")                                                        \
   /* winding */                                                                                 \
-  X(Ea) X(kp) X(Ncalc) X(lav) X(Dm) X(dIns) X(slotFill) X(J) X(Aload) X(AJ) X(Scu) X(R20)        \
-  X(Rhot) X(Gcu)                                                                                 \
+  X(Ea, "V") X(kp, "–") X(Ncalc, "–") X(lav, "cm") X(Dm, "mm") X(dIns, "mm") X(slotFill, "%")    \
+  X(J, "A/mm²") X(Aload, "A/cm") X(AJ, "A/cm·A/mm²") X(Scu, "mm²") X(R20, "Ω") X(Rhot, "Ω")      \
+  X(Gcu, "kg")                                                                                   \
   /* one-time performance quantities */                                                         \
-  X(CT) X(Gt2) X(Gj2) X(pFe) X(Grot) X(pMec) X(p0) X(T0) X(I0) X(n0) X(Ist) X(IstRatio) X(Tst)   \
-  X(TstRatio)                                                                                    \
+  X(CT, "g·cm/A") X(Gt2, "kg") X(Gj2, "kg") X(pFe, "W") X(Grot, "g") X(pMec, "W") X(p0, "W")     \
+  X(T0, "g·cm") X(I0, "A") X(n0, "r/min") X(Ist, "A") X(IstRatio, "–") X(Tst, "g·cm")            \
+  X(TstRatio, "–")                                                                               \
   /* performance point */                                                                       \
-  X(T2) X(I) X(n) X(P2) X(P1) X(eta)                                                             \
+  X(T2, "g·cm") X(I, "A") X(n, "r/min") X(P2, "W") X(P1, "W") X(eta, "–")                        \
   /* commutation */                                                                             \
-  X(tK) X(va) X(eCom) X(bkr) X(bkrRatio)
+  X(tK, "cm") X(va, "m/s") X(eCom, "V") X(bkr, "cm") X(bkrRatio, "–")
 
-#define TESSAVAR_INT16_FIELDS(X) X(p) X(K) X(coilSpan) X(Ws) X(Ns) X(N)
-#define TESSAVAR_TEXT_FIELDS(X) X(motorType) X(material)
+// p poles, K commutator segments, coilSpan in slots, Ws turns per coil, Ns conductors per slot,
+// N conductors in all.
+#define TESSAVAR_INT16_FIELDS(X) \
+  X(p, "–") X(K, "–") X(coilSpan, "slots") X(Ws, "turns") X(Ns, "–") X(N, "–")
+// The model name and the lamination grade.
+#define TESSAVAR_TEXT_FIELDS(X) X(motorType, "–") X(material, "–")
 
 struct MotorDesign {
-#define TESSAVAR_DECLARE_REAL(name) float name = 0.0f;
-#define TESSAVAR_DECLARE_INT(name) int16_t name = 0;
-#define TESSAVAR_DECLARE_TEXT(name) std::string name;
+#define TESSAVAR_DECLARE_REAL(name, unit) float name = 0.0f;
+#define TESSAVAR_DECLARE_INT(name, unit) int16_t name = 0;
+#define TESSAVAR_DECLARE_TEXT(name, unit) std::string name;
   TESSAVAR_REAL_FIELDS(TESSAVAR_DECLARE_REAL)
   TESSAVAR_INT16_FIELDS(TESSAVAR_DECLARE_INT)
   TESSAVAR_TEXT_FIELDS(TESSAVAR_DECLARE_TEXT)
@@ -72,15 +89,19 @@ struct MotorDesign {
   SlotShape slotShape = SlotShape::None;
 };
 
-// One row per record field: its name and where it lies, for the dump and for tests.
-enum class FieldKind : uint8_t { Real, Int16, Text, MagnetShape, MagnetMaterial, SlotShape };
+// One row per record field: its name, its unit and the member it is, for the dump and for tests.
+using FieldMember = std::variant<float MotorDesign::*, int16_t MotorDesign::*, std::string MotorDesign::*,
+                                 MagnetShape MotorDesign::*, MagnetMaterial MotorDesign::*,
+                                 SlotShape MotorDesign::*>;
 struct FieldInfo {
-  std::string_view name;
-  std::size_t offset;
-  FieldKind kind;
+  std::string_view name;  // as the dump prints it
+  std::string_view unit;
+  FieldMember member;
 };
 // All fields, sorted by the byte order of their names.
-const FieldInfo* FieldTable(std::size_t* count);
+std::span<const FieldInfo> FieldTable();
+// Where the field lies in d.
+const void* FieldAddress(const MotorDesign& d, const FieldInfo& f);
 // The field's value as the dump prints it: reals %.9g, integers plain, texts verbatim, options by name.
 std::string FieldValueText(const MotorDesign& d, const FieldInfo& f);
 

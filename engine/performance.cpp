@@ -1,5 +1,8 @@
 // One performance point at the load torque T2 (g·cm); T2 = 0 stands for the rated torque.
 //
+// 97500 turns watts at r/min into g·cm: 60/(2π) s per minute and turn, times 10^5/9.8 g·cm per N·m,
+// is 97 442, which the method rounds to 97 500 for the rated torque and the output power.
+//
 // The design-only quantities (torque constant, iron weights, losses, no-load and starting values) are
 // computed whenever the point asked for is the rated one; other points reuse them.
 #include "engine/design_engine.h"
@@ -19,8 +22,11 @@ void DesignEngine::CalcPerformancePoint() {
 void DesignEngine::CalcDesignConstants() {
   auto& d = d_;
   const CalibrationFactors& f = calibration_;
+  // Torque constant (g·cm/A) from the conductors per slot, the poles and the magnet flux (maxwell):
+  // 8.4301/4·10^−5 is the method's own empirical figure, not the starting torque's relation below.
   Step([&] { Set(d.CT, Scaled(R(8.4301) / 4 * d.N / d.Z * d.p * d.phiM * 1e-5, f.ct * f.phi)); });
-  // Teeth: the ring between the armature surface and the slot bottoms, less the Z slots; 7.8 g/cm³.
+  // Teeth: the ring between the armature surface and the slot bottoms, less the Z slots; 7.8 g/cm³
+  // of lamination steel, /1000 from g to kg.
   Step([&] {
     const R slotBottom = R(d.D2) - R(2) * d.hs;
     const R outerSq = R(d.D2) * d.D2;
@@ -34,26 +40,35 @@ void DesignEngine::CalcDesignConstants() {
     const R boreSq = R(d.D2i) * d.D2i;
     Set(d.Gj2, R(7.8) * d.Kfe * d.L2 * kPi / 4 * (bottomSq - boreSq) / 1000);
   });
-  // Iron loss scales with the reversal frequency over 50 Hz to the power 1.3 and with B².
+  // Iron loss scales with the reversal frequency over 50 Hz to the power 1.3 (hysteresis and eddy
+  // currents together) and with B² in tesla (10 000 Gs): the grade's loss is given at 1 T and 50 Hz.
+  // The frequency is p·Nn/120 Hz, so over 50 Hz it is p·Nn/6000.
   Step([&] {
     const R bt = R(d.Bt2) / 10000;
     const R bj = R(d.Bj2) / 10000;
     const R btSq = bt * bt;
     const R bjSq = bj * bj;
-    Set(d.pFe, R(d.pFeSpec) * Pow(R(d.p) * d.Nn / 6000, 1.3) * (R(d.Gt2) * btSq + R(d.Gj2) * bjSq));
+    Set(d.pFe, R(d.pFePerKg) * Pow(R(d.p) * d.Nn / 6000, 1.3) * (R(d.Gt2) * btSq + R(d.Gj2) * bjSq));
   });
+  // Rotor weight (g): copper and iron, and a tenth more for shaft, commutator and insulation.
   Step([&] { Set(d.Grot, R(1.1) * (R(d.Gcu) + d.Gt2 + d.Gj2) * 1000); });
+  // Friction and windage: the method's empirical law in the rotor weight and the bore's surface
+  // speed, Nn·π·D2i/6000 m/s (cm per minute to m/s).
   Step([&] {
     const R surfaceSpeed = Pow(R(d.Nn) * kPi * d.D2i / 6000, 1.5);
     Set(d.pMec, R(0.01) * d.Lk * d.D2i * Sqrt(R(d.Grot) / d.D2i * surfaceSpeed));
   });
   Step([&] { Set(d.strayLossW, BoxValue("TxtBing")); });
   Step([&] { Set(d.p0, Scaled(R(d.pFe) + d.pMec + d.strayLossW, f.p0)); });
+  // No-load torque (g·cm) of the losses: 10^5/1.0273 = 97 343 ≈ 60/(2π)·10^5/9.81, watts at r/min
+  // into g·cm, more exactly than the rated torque's 97500.
   Step([&] { Set(d.T0, R(d.p0) / d.Nn / 1.0273 * 1e5); });
   Step([&] { Set(d.I0, R(d.T0) / d.CT); });
   Step([&] { Set(d.n0, SpeedAt(d.I0)); });
   Step([&] { Set(d.Ist, (R(d.Un) - Shifted(d.ujb, f.ujb)) / Scaled(d.Rhot, f.r)); });
   Step([&] { Set(d.IstRatio, R(d.Ist) / d.In); });
+  // Starting torque: p·N·kp·phi·I/(4π) (two paths, p counting poles) is in 10^−8 N·m with phi in
+  // maxwell; 10^5/9.81 g·cm per N·m makes the divisor 9.81·1000.
   Step([&] { Set(d.Tst, R(d.p) * d.N * d.kp * Scaled(d.phiDelta, f.phi) / 4 / kPi / 9.81 / 1000 * d.Ist); });
   Step([&] { Set(d.TstRatio, R(d.Tst) / (R(97500) * d.P2n / d.Nn)); });
 }
@@ -61,7 +76,9 @@ void DesignEngine::CalcDesignConstants() {
 R DesignEngine::SpeedAt(float current) const {
   const auto& d = d_;
   const CalibrationFactors& f = calibration_;
-  // Supply less the brush drop and the armature drop, turned into speed by the EMF relation.
+  // Supply less the brush drop and the armature drop, turned into speed by the EMF relation of the
+  // winding (120 and 10^8 as there). The armature drop weighs the current through Rhot by
+  // 4/(3·Z) + 0.5, the method's allowance.
   return R(120) * (R(d.Un) - R(current) * Scaled(d.Rhot, f.r) * (R(4) / 3 / d.Z + 0.5) - Shifted(d.ujb, f.ujb)) *
          1e8 / d.p / d.kp / Scaled(d.phiDelta, f.phi) / d.N;
 }

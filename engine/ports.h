@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "engine/motor_design.h"
 
@@ -23,16 +24,17 @@ struct InputReport {
 };
 
 // Texts of the design windows' boxes, by control name (TxtUn, Txtujb …), the three option groups
-// and the grade list's shown text. The engine writes only Txtujb, TxtBing, TxtDm and TxtWs.
+// and the grade list's shown text. The engine writes only Txtujb, TxtBing, TxtDm and TxtWs. Reading
+// is not const: reading a box of a window that is not loaded loads it, as the classic forms did.
 class FieldPort {
  public:
   virtual ~FieldPort() = default;
-  virtual std::string Text(std::string_view control) const = 0;
+  virtual std::string Text(std::string_view control) = 0;
   virtual void SetText(std::string_view control, const std::string& text) = 0;
-  virtual MagnetShape magnetShape() const = 0;
-  virtual MagnetMaterial magnetMaterial() const = 0;
-  virtual SlotShape slotShape() const = 0;
-  virtual std::string GradeText() const = 0;  // CmbCL; empty when nothing is selected
+  virtual MagnetShape magnetShape() = 0;
+  virtual MagnetMaterial magnetMaterial() = 0;
+  virtual SlotShape slotShape() = 0;
+  virtual std::string GradeText() = 0;  // CmbCL; empty when nothing is selected
 };
 
 // Presents a report and returns when its message box is closed.
@@ -68,6 +70,31 @@ class OutputSurface {
   virtual void SetCurrentX(double x) = 0;
   virtual void SetCurrentY(double y) = 0;
   virtual void SetFontSize(double points) = 0;
+};
+
+// A surface that draws nothing, for an engine run without a performance window. It keeps the pen
+// colour only, as the chart reads it back to restore it.
+class NullSurface : public OutputSurface {
+ public:
+  void Clear() override {}
+  Rgb ForeColor() const override { return fore_; }
+  void SetForeColor(Rgb c) override { fore_ = c; }
+  void Print(std::string_view, bool) override {}
+  void SetScaleTwips() override {}
+  void SetScaleWidth(double) override {}
+  void SetScaleHeight(double) override {}
+  void SetScaleTop(double) override {}
+  void SetScaleLeft(double) override {}
+  void SetLineWidth(int) override {}
+  void Line(double, double, double, double) override {}
+  void Dot(double, double, Rgb) override {}
+  double TextWidth(std::string_view) const override { return 0; }
+  void SetCurrentX(double) override {}
+  void SetCurrentY(double) override {}
+  void SetFontSize(double) override {}
+
+ private:
+  Rgb fore_;
 };
 
 // The two sheet channels on the temporary files and reading them back.
@@ -120,6 +147,25 @@ struct EnginePorts {
   SheetViewPort* sheetView = nullptr;
   AskPort* ask = nullptr;
   ClockPort* clock = nullptr;
+};
+
+// Puts a port in one slot of an engine's ports for a scope and gives the slot its previous port
+// back when the scope ends, also when the routine in between throws. Only that slot is restored:
+// a port another slot gains meanwhile (a window loaded during the run) stays.
+//   PortOverride reports(engine.ports().reports, &presenter);
+template <class Port>
+class PortOverride {
+ public:
+  PortOverride(Port*& slot, std::type_identity_t<Port>* replacement) : slot_(slot), previous_(slot) {
+    slot_ = replacement;
+  }
+  ~PortOverride() { slot_ = previous_; }
+  PortOverride(const PortOverride&) = delete;
+  PortOverride& operator=(const PortOverride&) = delete;
+
+ private:
+  Port*& slot_;
+  Port* previous_;
 };
 
 }  // namespace tessavar

@@ -166,11 +166,8 @@ RunOutput RunAll(const DesignInput& design, const BatchOptions& options) {
 
   const auto keepRecord = [&] {
     out.record = engine.design();
-    std::size_t count = 0;
-    const FieldInfo* table = FieldTable(&count);
-    for (std::size_t i = 0; i < count; ++i) {
-      const void* at = reinterpret_cast<const char*>(&engine.design()) + table[i].offset;
-      out.reached.push_back(engine.WasTouched(at));
+    for (const FieldInfo& field : FieldTable()) {
+      out.reached.push_back(engine.WasTouched(FieldAddress(engine.design(), field)));
     }
   };
   const auto run = [&] {
@@ -198,12 +195,11 @@ RunOutput RunAll(const DesignInput& design, const BatchOptions& options) {
 }
 
 py::object FieldValue(const MotorDesign& d, const FieldInfo& f) {
-  const char* at = reinterpret_cast<const char*>(&d) + f.offset;
-  switch (f.kind) {
-    case FieldKind::Real: return py::float_(static_cast<double>(*reinterpret_cast<const float*>(at)));
-    case FieldKind::Int16: return py::int_(*reinterpret_cast<const int16_t*>(at));
-    default: return py::str(FieldValueText(d, f));
+  if (const auto* real = std::get_if<float MotorDesign::*>(&f.member)) {
+    return py::float_(static_cast<double>(d.**real));
   }
+  if (const auto* integer = std::get_if<int16_t MotorDesign::*>(&f.member)) return py::int_(d.**integer);
+  return py::str(FieldValueText(d, f));
 }
 
 py::dict RunToPython(const RunOutput& out) {
@@ -221,9 +217,8 @@ py::dict RunToPython(const RunOutput& out) {
   }
   result["reports"] = reports;
   py::dict values;
-  std::size_t count = 0;
-  const FieldInfo* table = FieldTable(&count);
-  for (std::size_t i = 0; i < count; ++i) {
+  const auto table = FieldTable();
+  for (std::size_t i = 0; i < table.size(); ++i) {
     values[py::str(std::string(table[i].name))] = out.reached[i] ? FieldValue(out.record, table[i]) : py::none();
   }
   result["values"] = values;

@@ -5,19 +5,59 @@
 #include <string_view>
 #include <system_error>
 
+#include "common/version.h"
 #include "store/record_store.h"
 
+namespace {
+
+constexpr const char* kUsage = "usage: tessavar-mkstore [--if-missing] [--] PATH\n";
+
+int Usage(const char* problem = nullptr, std::string_view what = {}) {
+  if (problem) std::fprintf(stderr, "tessavar-mkstore: %s \"%.*s\"\n", problem, int(what.size()), what.data());
+  std::fputs(kUsage, stderr);
+  return 1;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  bool ifMissing = argc == 3 && std::string_view(argv[1]) == "--if-missing";
-  if (argc != 2 && !ifMissing) {
-    std::fprintf(stderr, "usage: tessavar-mkstore [--if-missing] PATH\n");
-    return 1;
+  bool ifMissing = false;
+  const char* pathText = nullptr;
+  bool optionsEnded = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (!optionsEnded && (arg == "--help" || arg == "-h")) {
+      std::fputs(kUsage, stdout);
+      std::fputs("Creates an empty design store (SQLite) at PATH; an existing file is never touched.\n\n"
+                 "  --if-missing  do nothing, successfully, when PATH exists\n"
+                 "  --            the next argument is PATH even if it starts with \"-\"\n"
+                 "  -h, --help    show this help and end\n"
+                 "  --version     show the version and end\n",
+                 stdout);
+      return 0;
+    }
+    if (!optionsEnded && arg == "--version") {
+      std::printf("tessavar-mkstore %s\n", tessavar::kVersion);
+      return 0;
+    }
+    if (!optionsEnded && arg == "--if-missing") {
+      ifMissing = true;
+    } else if (!optionsEnded && arg == "--") {
+      optionsEnded = true;
+    } else if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {
+      return Usage("unknown option", arg);
+    } else if (pathText) {
+      return Usage("one path only, not also", arg);
+    } else {
+      pathText = argv[i];
+    }
   }
-  std::filesystem::path path(argv[argc - 1]);
+  if (!pathText) return Usage();
+  std::filesystem::path path(pathText);
   std::error_code ec;
   if (ifMissing && std::filesystem::exists(std::filesystem::symlink_status(path, ec))) return 0;
   tessavar::store::StoreError error = tessavar::store::CreateEmptyStore(path);
-  if (error) {
+  if (!error.ok()) {
     std::fprintf(stderr, "tessavar-mkstore: %s\n", error.message.c_str());
     return 1;
   }

@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
+#include <map>
 #include <fstream>
 #include <set>
 #include <system_error>
@@ -76,6 +78,42 @@ class Statement {
 
 int Exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
 
+fs::path FolderOf(const fs::path& path) {
+  fs::path folder = path.parent_path();
+  return folder.empty() ? fs::path(".") : folder;
+}
+
+// SQLite's rule for a declared column type: INT first, then CHAR, CLOB or TEXT give TEXT affinity.
+bool HasTextAffinity(std::string type) {
+  for (char& c : type) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  if (type.find("INT") != std::string::npos) return false;
+  return type.find("CHAR") != std::string::npos || type.find("CLOB") != std::string::npos ||
+         type.find("TEXT") != std::string::npos;
+}
+
+// Bytes 18 and 19 of an SQLite header are 2 for a WAL database.
+bool IsWalFile(const fs::path& path) {
+  char header[20] = {};
+  std::ifstream in(path, std::ios::binary);
+  return in.read(header, sizeof header) && header[18] == 2 && header[19] == 2;
+}
+
+// The path for a file: URI, with the characters a URI reserves written as %XX.
+std::string UriPath(const fs::path& path) {
+  std::string absolute = fs::absolute(path).string(), out;
+  for (unsigned char c : absolute) {
+    if (std::isalnum(c) || c >= 0x80 || std::string_view("/-._~").find(static_cast<char>(c)) != std::string_view::npos) {
+      out += static_cast<char>(c);
+    } else {
+      static const char* hex = "0123456789ABCDEF";
+      out += '%';
+      out += hex[c >> 4];
+      out += hex[c & 15];
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 fs::path StorePathIn(const fs::path& folder) {
@@ -115,6 +153,7 @@ void DesignRecordStore::Close() {
   pos_ = -1;
   bof_ = eof_ = true;
   deleted_ = adding_ = noMatch_ = readOnly_ = false;
+  readOnlyReason_.clear();
 }
 
 StoreError DesignRecordStore::Open(const fs::path& path, const OpenOptions& options) {
@@ -131,24 +170,45 @@ StoreError DesignRecordStore::Open(const fs::path& path, const OpenOptions& opti
   if (!std::ifstream(path, std::ios::binary).is_open()) {
     return Error(StoreErrorKind::Unreadable, "无法读取数据库文件 " + Shown(path) + "（没有读取权限）。");
   }
-  bool readOnly = options.readOnly || ::access(path.c_str(), W_OK) != 0;
+  // Writing needs the file and, for the journal, its folder.
+  std::string readOnlyReason;
+  if (options.readOnly) {
+    readOnlyReason = "数据库文件 " + Shown(path) + " 是以只读方式打开的，无法保存修改。";
+  } else if (::access(path.c_str(), W_OK) != 0) {
+    readOnlyReason = "数据库文件 " + Shown(path) + " 是只读的，无法保存修改。";
+  } else if (::access(FolderOf(path).c_str(), W_OK) != 0) {
+    readOnlyReason = "数据库文件 " + Shown(path) + " 所在的文件夹是只读的，无法保存修改。";
+  }
+  const bool readOnly = !readOnlyReason.empty();
   int flags = readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
+  std::string name = path.string();
+  // A WAL store reads through a -shm file beside it; where none can be made, the file is read as
+  // it stands (committed pages only live in the -wal file when another program is writing it).
+  if (readOnly && IsWalFile(path) && ::access(FolderOf(path).c_str(), W_OK) != 0 &&
+      !fs::exists(path.string() + "-wal", ec)) {
+    name = "file:" + UriPath(path) + "?immutable=1";
+    flags |= SQLITE_OPEN_URI;
+  }
   sqlite3* db = nullptr;
-  int code = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
+  int code = sqlite3_open_v2(name.c_str(), &db, flags, nullptr);
   if (code != SQLITE_OK) {
     sqlite3_close(db);
     return Error(StoreErrorKind::Unreadable, "无法打开数据库文件 " + Shown(path) + "。");
   }
   sqlite3_extended_result_codes(db, 1);
   sqlite3_busy_timeout(db, std::max(0, options.busyTimeoutMs));
+  if (options.maxPageCount > 0) {
+    Exec(db, ("PRAGMA max_page_count=" + std::to_string(options.maxPageCount)).c_str());
+  }
   db_ = db;
   readOnly_ = readOnly;
+  readOnlyReason_ = readOnlyReason;
 
-  std::set<std::string> columns;
+  std::map<std::string, std::string> columns;  // name -> declared type
   {
-    Statement s(db_, "SELECT name FROM pragma_table_info(?1)");
+    Statement s(db_, "SELECT name, type FROM pragma_table_info(?1)");
     s.Bind(1, kTableName);
-    while ((code = s.Step()) == SQLITE_ROW) columns.insert(s.Text(0));
+    while ((code = s.Step()) == SQLITE_ROW) columns.emplace(s.Text(0), s.Text(1));
   }
   if (code != SQLITE_DONE) {
     StoreError e = Fail(code, "打开");
@@ -165,7 +225,16 @@ StoreError DesignRecordStore::Open(const fs::path& path, const OpenOptions& opti
                  columns.empty() ? Shown(path) + " 中没有“用户数据”表，不是本程序的数据库文件。"
                                  : Shown(path) + " 的“用户数据”表缺少字段：" + missing + "。");
   }
-  if (StoreError e = LoadRows()) {
+  for (const FieldInfo& f : kFields) {
+    const std::string& type = columns.at(std::string(f.column));
+    if (HasTextAffinity(type)) continue;
+    readOnly_ = true;
+    readOnlyReason_ = "数据库文件 " + Shown(path) + " 的字段“" + std::string(f.column) + "”不是文本字段（类型为“" +
+                      (type.empty() ? std::string("无") : type) +
+                      "”），保存会改变其中的数字，所以只能浏览，不能修改。";
+    break;
+  }
+  if (StoreError e = LoadRows(); !e.ok()) {
     Close();
     return e;
   }
@@ -192,7 +261,7 @@ StoreError DesignRecordStore::Fail(int code, std::string_view action) const {
     case SQLITE_CORRUPT:
       return Error(StoreErrorKind::NotADatabase, "数据库文件 " + where + " 已损坏。");
     case SQLITE_FULL:
-      return Error(StoreErrorKind::Failed, "磁盘已满，无法" + std::string(action) + "。");
+      return Error(StoreErrorKind::DiskFull, "磁盘已满，数据库文件 " + where + " 无法" + std::string(action) + "。");
     default:
       return Error(StoreErrorKind::Failed, "数据库" + std::string(action) + "失败（" +
                                                std::string(db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(code)) + "）。");
@@ -212,9 +281,7 @@ StoreError DesignRecordStore::LoadRows() {
 
 StoreError DesignRecordStore::WriteCheck() const {
   if (!db_) return Error(StoreErrorKind::NotOpen, "数据库没有打开。");
-  if (readOnly_) {
-    return Error(StoreErrorKind::ReadOnly, "数据库文件 " + Shown(path_) + " 是只读的，无法保存修改。");
-  }
+  if (readOnly_) return Error(StoreErrorKind::ReadOnly, readOnlyReason_);
   return {};
 }
 
@@ -244,7 +311,7 @@ static StoreError NoCurrent() { return Error(StoreErrorKind::NoCurrentRecord, "�
 
 StoreError DesignRecordStore::MoveFirst() {
   if (adding_) RestoreBeforeAdd();
-  if (StoreError e = LoadRows()) return e;
+  if (StoreError e = LoadRows(); !e.ok()) return e;
   if (rows_.empty()) {
     pos_ = -1;
     bof_ = eof_ = true;
@@ -257,7 +324,7 @@ StoreError DesignRecordStore::MoveFirst() {
 
 StoreError DesignRecordStore::MoveLast() {
   if (adding_) RestoreBeforeAdd();
-  if (StoreError e = LoadRows()) return e;
+  if (StoreError e = LoadRows(); !e.ok()) return e;
   if (rows_.empty()) {
     pos_ = -1;
     bof_ = eof_ = true;
@@ -305,7 +372,7 @@ StoreError DesignRecordStore::MovePrevious() {
 StoreError DesignRecordStore::Requery() {
   if (adding_) RestoreBeforeAdd();
   std::optional<Bookmark> current = GetBookmark();
-  if (StoreError e = LoadRows()) return e;
+  if (StoreError e = LoadRows(); !e.ok()) return e;
   auto it = current ? std::find(rows_.begin(), rows_.end(), *current) : rows_.end();
   if (it != rows_.end()) {
     GoTo(static_cast<int>(it - rows_.begin()));
@@ -320,7 +387,7 @@ StoreError DesignRecordStore::Requery() {
 }
 
 StoreError DesignRecordStore::AddNew() {
-  if (StoreError e = WriteCheck()) return e;
+  if (StoreError e = WriteCheck(); !e.ok()) return e;
   if (!adding_) beforeAdd_ = {pos_, bof_, eof_, deleted_};
   adding_ = true;
   return {};
@@ -331,7 +398,7 @@ void DesignRecordStore::CancelUpdate() {
 }
 
 StoreError DesignRecordStore::Update(const DesignRecord& record) {
-  if (StoreError e = WriteCheck()) return e;
+  if (StoreError e = WriteCheck(); !e.ok()) return e;
   if (!adding_ && !HasCurrent()) return NoCurrent();
   std::string sql;
   if (adding_) {
@@ -393,7 +460,7 @@ StoreError DesignRecordStore::Read(DesignRecord& record) const {
 }
 
 StoreError DesignRecordStore::Delete() {
-  if (StoreError e = WriteCheck()) return e;
+  if (StoreError e = WriteCheck(); !e.ok()) return e;
   if (!HasCurrent()) return NoCurrent();
   int code = Exec(db_, "BEGIN IMMEDIATE");
   if (code == SQLITE_OK) {
@@ -429,7 +496,9 @@ StoreError DesignRecordStore::Find(FindFrom from, const FindCriteria& criteria) 
   std::string sql = "SELECT rowid FROM " + Table() + " WHERE ";
   for (std::size_t i = 0; i < criteria.size(); ++i) {
     if (criteria[i].field >= kFields.size()) return Error(StoreErrorKind::BadCriteria, "查找条件中的字段不存在。");
-    sql += (i ? " AND " : "") + Quoted(kFields[criteria[i].field].column) + " = ?" + std::to_string(i + 1);
+    // Compared as the text the field shows: a NULL as empty text, a number as its digits.
+    sql += (i ? " AND " : "") + ("IFNULL(CAST(" + Quoted(kFields[criteria[i].field].column) + " AS TEXT), '')") +
+           " = ?" + std::to_string(i + 1);
   }
   std::unordered_set<std::int64_t> matches;
   {

@@ -43,7 +43,9 @@ enum class StoreErrorKind {
   Missing,          // the file does not exist
   Unreadable,       // the file exists but cannot be read
   NotADatabase,     // not an SQLite file, or one without table "用户数据" and its 53 columns
-  ReadOnly,         // the file (or its folder, for the journal) cannot be written
+  ReadOnly,         // the file (or its folder, for the journal) cannot be written, or the table's
+                    // columns are not all text columns: browsing only
+  DiskFull,         // the disk (or the file's size limit) has no room for the write
   Busy,             // another program holds the file locked beyond the busy timeout
   NoCurrentRecord,  // before the first or after the last row, or on a deleted row
   RowGone,          // the current row was deleted by another program
@@ -52,11 +54,12 @@ enum class StoreErrorKind {
   Failed,           // any other failure of the storage engine
 };
 
-struct StoreError {
+// The outcome of a store operation: ok(), or the kind of failure with a message for the user.
+struct [[nodiscard]] StoreError {
   StoreErrorKind kind = StoreErrorKind::None;
   std::string message;  // Chinese, ready for a message box
 
-  explicit operator bool() const { return kind != StoreErrorKind::None; }
+  bool ok() const { return kind == StoreErrorKind::None; }
 };
 
 // "vokt.mdb" in the given folder, with exactly one separator between folder and name.
@@ -71,6 +74,9 @@ using Bookmark = std::int64_t;
 struct OpenOptions {
   int busyTimeoutMs = 5000;
   bool readOnly = false;  // open for browsing only: every write then fails with ReadOnly
+  // Largest size the file may grow to, in database pages (0: as large as the disk allows). A write
+  // that needs more fails as on a full disk.
+  int maxPageCount = 0;
 };
 
 class DesignRecordStore {
@@ -81,11 +87,14 @@ class DesignRecordStore {
   DesignRecordStore& operator=(const DesignRecordStore&) = delete;
 
   // Opens an existing store, positioned on the first row (BOF and EOF both true when empty).
-  // Never creates a file. A read-only file opens for browsing; IsReadOnly() then says so.
+  // Never creates a file. A read-only file, a file in a read-only folder and a table whose columns
+  // are not all text columns open for browsing; IsReadOnly() then says so and ReadOnlyReason()
+  // gives the message every write is refused with.
   StoreError Open(const std::filesystem::path& path, const OpenOptions& options = {});
   void Close();
   bool IsOpen() const { return db_ != nullptr; }
   bool IsReadOnly() const { return readOnly_; }
+  const std::string& ReadOnlyReason() const { return readOnlyReason_; }
   const std::filesystem::path& Path() const { return path_; }
 
   int RecordCount() const { return static_cast<int>(rows_.size()); }
@@ -123,7 +132,8 @@ class DesignRecordStore {
   StoreError Delete();
 
   // Finds the first, last, next (after the current row) or previous (before it) row meeting the
-  // criteria. On success that row is current and NoMatch() is false; when no row matches, or the
+  // criteria: every condition's field reads exactly as its value (a NULL field reads as empty
+  // text, a number as the text it shows). On success that row is current and NoMatch() is false; when no row matches, or the
   // criteria cannot be read, NoMatch() is true and the current row stays as it was.
   StoreError FindFirst(std::string_view criteria);
   StoreError FindLast(std::string_view criteria);
@@ -152,6 +162,7 @@ class DesignRecordStore {
   sqlite3* db_ = nullptr;
   std::filesystem::path path_;
   bool readOnly_ = false;
+  std::string readOnlyReason_;
   std::vector<std::int64_t> rows_;  // row ids in table order
   int pos_ = -1;                    // index of the current row; after Delete, of the row that followed
   bool bof_ = true;

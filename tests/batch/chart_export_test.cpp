@@ -6,12 +6,16 @@
 
 #include <cmath>
 #include <filesystem>
+#include <map>
 
 #include "tests/batch/run_command.h"
 
 #ifdef TESSAVAR_CHART_RENDER
 #include <QColor>
+#include <QGuiApplication>
 #include <QImage>
+
+#include "windows/painting/chart_render.h"
 #endif
 
 namespace tessavar {
@@ -160,6 +164,81 @@ TEST(ChartPictures, PngShowsAxesAndCurves) {
       EXPECT_GT(CountColor(image, color), 50) << color.name().toStdString() << c.size;
     }
     EXPECT_LT(CountColor(image, Qt::white), c.w * c.h * 99 / 100) << "nearly all white" << c.size;
+  }
+}
+
+// Passes every drawing call on to the picture's surface and keeps where each text piece starts and
+// how wide it is in the font it is printed in, in the chart's user units.
+class LabelExtents : public OutputSurface {
+ public:
+  struct Piece {
+    std::string text;
+    double x, width;
+  };
+  explicit LabelExtents(OutputSurface& inner) : inner_(inner) {}
+  void Clear() override { inner_.Clear(); }
+  Rgb ForeColor() const override { return inner_.ForeColor(); }
+  void SetForeColor(Rgb c) override { inner_.SetForeColor(c); }
+  void Print(std::string_view text, bool endLine) override {
+    pieces.push_back({std::string(text), x_, inner_.TextWidth(text)});
+    inner_.Print(text, endLine);
+  }
+  void SetScaleTwips() override { inner_.SetScaleTwips(); }
+  void SetScaleWidth(double w) override { inner_.SetScaleWidth(w); }
+  void SetScaleHeight(double h) override { inner_.SetScaleHeight(h); }
+  void SetScaleTop(double t) override { inner_.SetScaleTop(t); }
+  void SetScaleLeft(double l) override { inner_.SetScaleLeft(l); }
+  void SetLineWidth(int pixels) override { inner_.SetLineWidth(pixels); }
+  void Line(double x1, double y1, double x2, double y2) override { inner_.Line(x1, y1, x2, y2); }
+  void Dot(double x, double y, Rgb c) override { inner_.Dot(x, y, c); }
+  double TextWidth(std::string_view text) const override { return inner_.TextWidth(text); }
+  void SetCurrentX(double x) override {
+    x_ = x;
+    inner_.SetCurrentX(x);
+  }
+  void SetCurrentY(double y) override { inner_.SetCurrentY(y); }
+  void SetFontSize(double points) override { inner_.SetFontSize(points); }
+
+  std::vector<Piece> pieces;
+
+ private:
+  OutputSurface& inner_;
+  double x_ = 0;
+};
+
+// The value labels stand in columns 10 units apart (current at −51, speed −39, heat load −29, output
+// −19, efficiency −9, the plot from 0): at the picture box's size and at other picture sizes, no label
+// runs into the next column, five-digit heat loads included.
+TEST(ChartPictures, ValueLabelsStayInTheirColumns) {
+  if (!QGuiApplication::instance()) {  // fonts need the GUI application; no display is used
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "batch_tests";
+    static char* argv[] = {name, nullptr};
+    new QGuiApplication(argc, argv);
+  }
+  const std::map<double, double> nextColumn = {{-51, -39}, {-39, -29}, {-29, -19}, {-19, -9}, {-9, 0.5}};
+  for (const char* example : {"ring-magnet", "ferrite-arc-pear", "flat-bottom-slot"}) {
+    for (const QSize size : {QSize(513, 281), QSize(1000, 550), QSize(300, 164)}) {
+      ChartSession session(Example(example), BatchOptions{});
+      ASSERT_TRUE(session.Run()) << example;
+      std::vector<LabelExtents::Piece> pieces;
+      SurfaceImage(size, [&](OutputSurface& surface) {
+        LabelExtents extents(surface);
+        session.Draw(extents);
+        pieces = extents.pieces;
+      });
+      int labels = 0;
+      for (const auto& piece : pieces) {
+        const auto next = nextColumn.find(piece.x);
+        if (next == nextColumn.end()) continue;
+        ++labels;
+        EXPECT_LE(piece.x + piece.width, next->second)
+            << example << " " << size.width() << "x" << size.height() << " label \"" << piece.text << "\" at "
+            << piece.x;
+      }
+      EXPECT_EQ(labels, 55) << example;
+    }
   }
 }
 

@@ -54,5 +54,33 @@ TEST(CommandLine, OptionsInAnyOrder) {
   EXPECT_FALSE(plain.args->options.recalc || plain.args->gbk);
 }
 
+// Every option --help lists is one the parser knows, and every listed option has its own line.
+TEST(CommandLine, HelpListsTheOptionsTheParserKnows) {
+  const std::string help = HelpText();
+  for (const CliOptionHelp& option : CliOptions()) {
+    std::string name = option.name;
+    if (const auto comma = name.find(", "); comma != std::string::npos) name = name.substr(comma + 2);
+    Args args = {"a.design", name};
+    if (*option.argument) args.push_back("1");
+    const CliParse r = ParseCommandLine(args);
+    EXPECT_EQ(r.error.find("unknown option"), std::string::npos) << name << ": " << r.error;
+    EXPECT_NE(help.find("\n  " + std::string(option.name) + " "), std::string::npos) << name;
+  }
+  // An option missing from the list would be an unknown option for the lines above; the spellings
+  // the parser takes that the list must hold:
+  for (const char* name : {"--date", "--torque", "--recalc", "--dump", "--summary", "--chart", "--gbk", "--sweep",
+                           "--csv", "-j", "--shard", "--png", "--svg", "--pdf", "--size", "--help", "--version"})
+    EXPECT_NE(help.find(name), std::string::npos) << name;
+}
+
+TEST(CommandLine, HelpAndVersionNeedNoDesignAndIgnoreTheRest) {
+  for (const Args& args : {Args{"--help"}, Args{"-h"}, Args{"--size", "9x9", "--help"}, Args{"--version"}}) {
+    const CliParse r = ParseCommandLine(args);
+    ASSERT_TRUE(r.args) << r.error;
+    EXPECT_TRUE(r.args->help || r.args->version);
+  }
+  EXPECT_EQ(ParseCommandLine({"--help", "--bogus"}).error, "unknown option \"--bogus\"");
+}
+
 }  // namespace
 }  // namespace tessavar

@@ -76,9 +76,10 @@ TEST(DesignFile, ReadsValuesAsTheyStand) {
 }
 
 TEST(DesignFile, NamesTheFaultyLine) {
+  const std::string kNotUtf8 = "not UTF-8 text (save it as UTF-8, e.g. iconv -f GBK -t UTF-8)";
   const struct {
     std::string text;
-    const char* message;
+    std::string message;
   } cases[] = {
       {"TxtUn=12\nTxtUN=12\n", "m.design:2: unknown name \"TxtUN\""},
       {"# note\n\nTxtUn 12\n", "m.design:3: no '=' in this line (expected Name=value)"},
@@ -95,6 +96,15 @@ TEST(DesignFile, NamesTheFaultyLine) {
        "m.design:1: magnetMaterial must be Ferrite, AlNiCo, RareEarthCobalt or none, not \"Ferrite \""},
       {"TxtUn=1\n\nslotShape=Square",
        "m.design:3: slotShape must be Pear, FlatBottom, Circular or none, not \"Square\""},
+      // Text that is not UTF-8, named by the first line holding a bad byte, before any other fault.
+      {"# \xD3\xC0\xB4\xC5\nTxtUn=12\n", "m.design:1: " + kNotUtf8},                  // GBK in a comment
+      {"TxtUn=12\r\nTxtType=ZYT-\xD3\xC0\xB4\xC5\r\n", "m.design:2: " + kNotUtf8},  // GBK model name
+      {"TxtUN=12\nTxtUn=12\n\nTxtType=\xD3\xC0\n", "m.design:4: " + kNotUtf8},
+      {"\xEF\xBB\xBFTxtType=\xD3\xC0", "m.design:1: " + kNotUtf8},  // a BOM does not make it UTF-8
+      {"TxtType=\xC0\xAF", "m.design:1: " + kNotUtf8},                // overlong "/"
+      {"TxtType=\xED\xA0\x80", "m.design:1: " + kNotUtf8},           // a surrogate
+      {"TxtUn=12\nTxtType=\xE6\xB0", "m.design:2: " + kNotUtf8},     // cut off at the end
+      {"TxtUn=12\n\xFF\xFE", "m.design:2: " + kNotUtf8},
   };
   for (const auto& c : cases) {
     const DesignParse r = ParseDesignText(c.text, "m.design");
@@ -123,7 +133,7 @@ TEST(DesignFile, FilesThatCannotBeRead) {
   } cases[] = {
       {(dir / "missing.design").string(), (dir / "missing.design").string() + ": no such file"},
       {dir.string(), dir.string() + ": is a folder, not a design file"},
-      {junk, junk + ":1: unknown name \"\\x7FELF\\x02\\x01\\x00\\x00\""},
+      {junk, junk + ":1: not UTF-8 text (save it as UTF-8, e.g. iconv -f GBK -t UTF-8)"},
   };
   for (const auto& c : cases) {
     const DesignParse r = ReadDesignFile(c.path);

@@ -104,12 +104,12 @@ TEST_F(DesignFileWriter, TextsTheReaderCannotGiveBackAreRefusedAndTheOldFileStay
 // A store holding the given records, numbered as given.
 fs::path MakeStore(const fs::path& dir, const std::vector<store::DesignRecord>& records) {
   const fs::path path = dir / "vokt.mdb";
-  EXPECT_FALSE(store::CreateEmptyStore(path));
+  EXPECT_TRUE(store::CreateEmptyStore(path).ok());
   store::DesignRecordStore s;
-  EXPECT_FALSE(s.Open(path));
+  EXPECT_TRUE(s.Open(path).ok());
   for (const store::DesignRecord& r : records) {
-    EXPECT_FALSE(s.AddNew());
-    EXPECT_FALSE(s.Update(r));
+    EXPECT_TRUE(s.AddNew().ok());
+    EXPECT_TRUE(s.Update(r).ok());
   }
   return path;
 }

@@ -283,6 +283,19 @@ TEST(Sweep, FailingVariantHasItsReportAndNoResults) {
   }
 }
 
+TEST(Sweep, ImpossibleGeometryIsRefusedInItsRow) {
+  // The yoke height is (1.9 - D2i)/2 - 0.4 cm: a bore of 1.2 cm leaves none.
+  const std::optional<Table> table = ParseCsv(SweepCsv(Example("flat-bottom-slot"), Plan({"TxtD2i=1:1.2:0.2"})));
+  ASSERT_TRUE(table);
+  ASSERT_EQ(table->size(), 3u);
+  const std::vector<std::string>& header = (*table)[0];
+  EXPECT_EQ((*table)[1][Column(header, "report")], "");
+  EXPECT_NE((*table)[1][Column(header, "n [r/min]")], "");
+  EXPECT_EQ((*table)[2][Column(header, "report")],
+            "电枢轭高为零或负值：槽深与冲片内径超出了电枢外径，请检查槽形尺寸与电枢冲片内径。");
+  EXPECT_EQ((*table)[2][Column(header, "n [r/min]")], "");
+}
+
 TEST(Sweep, ThreadsGiveTheSameBytes) {
   const DesignInput base = Example("ring-magnet");
   const std::string one = SweepCsv(base, Plan({"TxtL2=2.5:4.5:0.25", "TxtUn=12:36:12"}, 1));

@@ -15,40 +15,9 @@
 #include "engine/file_sheet_port.h"
 #include "engine/memory_ports.h"
 #include "engine/recording_surface.h"
+#include "tests/doubles/port_doubles.h"
 
 namespace tessavar::testing {
-
-class FixedClock : public ClockPort {
- public:
-  std::string Today() const override { return "03-14-2024"; }
-  void Yield() override { ++yields; }
-  int yields = 0;
-};
-
-class RecordingSheetView : public SheetViewPort {
- public:
-  void SetSheetText(const std::string& t) override { text = t; }
-  std::string SheetText() const override { return text; }
-  void ClearSheetHasFile() override { ++hasFileCleared; }
-  void MinimisePerformanceWindow() override { ++minimised; }
-  void MaximiseMainWindow() override { ++maximised; }
-  std::string text;
-  int hasFileCleared = 0, minimised = 0, maximised = 0;
-};
-
-// Answers the input box from a list, recording each prompt and title.
-class ScriptedAsk : public AskPort {
- public:
-  std::string InputBox(const std::string& prompt, const std::string& title) override {
-    prompts.push_back(prompt);
-    titles.push_back(title);
-    if (answers.empty()) return "";
-    std::string a = answers.front();
-    answers.erase(answers.begin());
-    return a;
-  }
-  std::vector<std::string> answers, prompts, titles;
-};
 
 // A folder of its own under the system's temporary folder, removed afterwards.
 class TempFolder {
@@ -95,7 +64,7 @@ struct EngineRig {
   FileSheetPort files;
   RecordingSheetView view;
   ScriptedAsk ask;
-  FixedClock clock;
+  YieldCountingClock clock;
   DesignEngine engine;
 };
 
@@ -111,7 +80,7 @@ inline void FillSampleMotor(EngineRig& rig) {
   d.Un = 12; d.In = 0.6f; d.Nn = 3000; d.P2n = 2; d.etaRated = 0.6f; d.p = 2;
   d.sigma = 1.25f; d.ur = 1.15f; d.ag = 0.637f; d.Br = 3800; d.um = 1.1f;
   d.D1 = 3.5f; d.Hj1 = 0.2f; d.Lk = 4; d.g = 0.06f; d.L1 = 2.6f; d.arcAngle = 130;
-  d.D2 = 2.2f; d.D2i = 0.3f; d.Z = 7; d.L2 = 2.2f; d.pFeSpec = 2.5f; d.Kfe = 0.96f;
+  d.D2 = 2.2f; d.D2i = 0.3f; d.Z = 7; d.L2 = 2.2f; d.pFePerKg = 2.5f; d.Kfe = 0.96f;
   d.Dk = 1.0f; d.bk = 0.4f; d.K = 7; d.Bb = 0.3f; d.Lb = 0.5f;
   d.W20 = 0.15f; d.W21 = 0.3f; d.d20 = 0.08f; d.d21 = 0.1f; d.d24 = 0.5f; d.r23 = 0.12f;
   d.bt2 = 0.3f;

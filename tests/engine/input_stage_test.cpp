@@ -284,7 +284,7 @@ TEST(InputChecks, GradeSetsTheSpecificIronLoss) {
     DesignRun run;
     run.fields.grade_ = grade;
     run.Run();
-    EXPECT_EQ(run.d().pFeSpec, loss) << grade;
+    EXPECT_EQ(run.d().pFePerKg, loss) << grade;
   }
   DesignRun run;
   run.fields.grade_ = "dr510-50";  // case matters

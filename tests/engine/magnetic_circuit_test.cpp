@@ -96,13 +96,37 @@ TEST(WorkingPoint, NoBalanceAboveHalfTheRemanence) {
   EXPECT_EQ(run.fields.Text("TxtWs"), "");
 }
 
-TEST(WorkingPoint, NegativeMagnetMmfIsAcceptedAtOnce) {
-  // A magnet no longer than the core carries more flux density than its remanence at Bdelta = Br.
-  CircuitRun run({{"TxtL1", "3"}});
-  ASSERT_EQ(run.Run(), DesignEngine::RunOutcome::HandedOver);
-  EXPECT_LT(run.d().Fm, 0.0f);
-  EXPECT_EQ(run.d().Bdelta, run.d().Br);
-  EXPECT_EQ(run.clock.yields, 5);
+TEST(WorkingPoint, MagnetNoLongerThanTheCoreFindsItsRealWorkingPoint) {
+  // Magnets 3 cm long on cores of 2.8 to 3.1 cm. At Bdelta = Br such a magnet would have to carry
+  // more than its remanence (Hm and Fm negative, so |Fsum - Fm| / Fm is negative): that step must
+  // not pass as balanced.
+  float previousTst = 0.0f;
+  for (const char* l2 : {"2.8", "2.9", "3", "3.1"}) {
+    SCOPED_TRACE(l2);
+    CircuitRun run({{"TxtL1", "3"}, {"TxtL2", l2}});
+    ASSERT_EQ(run.Run(), DesignEngine::RunOutcome::HandedOver);
+    MotorDesign& d = run.d();
+    EXPECT_TRUE(run.reports.reports.empty());
+    EXPECT_GT(d.Fm, 0.0f);
+    EXPECT_GT(d.Hm, 0.0f);
+    EXPECT_LT(d.BmMag, d.Br);
+    EXPECT_LT(Imbalance(d), 0.05);
+    EXPECT_LT(d.Bdelta, d.Br);
+    EXPECT_EQ(run.clock.yields, 5 * (static_cast<long>(d.Br - d.Bdelta) + 1));
+    // One step of core length moves the starting torque by a few per cent, not by tens.
+    if (previousTst > 0.0f) {
+      EXPECT_LT(std::fabs(d.Tst - previousTst), 0.05 * previousTst);
+    }
+    previousTst = d.Tst;
+
+    const float workingPoint = d.Bdelta;
+    d.Bdelta = d.Br;
+    run.engine.EvaluateCircuit();
+    EXPECT_LT(d.Fm, 0.0f) << "the first step is past the remanence";
+    d.Bdelta = workingPoint + 1.0f;  // and one gauss higher the magnets are not yet balanced
+    run.engine.EvaluateCircuit();
+    EXPECT_TRUE(d.Fm <= 0.0f || Imbalance(d) >= 0.05);
+  }
 }
 
 TEST(WorkingPoint, ZeroMagnetMmfIsNeverAccepted) {
@@ -195,6 +219,71 @@ TEST(WorkingPoint, ShortcutEndsAsTheFullLoop) {
   EXPECT_GT(balanced, 300);
   EXPECT_GT(unbalanced, 100);
   EXPECT_GT(refused, 100);
+
+// Geometry the circuit cannot be built on is refused after the magnetising path, before the search:
+// magnet thickness, then yoke height, then tooth width. Designs just inside the limits run on.
+TEST(GeometryChecks, ImpossibleDesignsAreRefusedBeforeTheSearch) {
+  const char* const kMagnet =
+      "磁钢厚度为零或负值：机壳内径小于电枢外径加两倍气隙，请检查机壳外径、机壳厚度、气隙与电枢外径。";
+  const char* const kYoke = "电枢轭高为零或负值：槽深与冲片内径超出了电枢外径，请检查槽形尺寸与电枢冲片内径。";
+  const char* const kTooth = "电枢齿宽为零或负值：槽太宽或槽数太多，请检查槽形尺寸、槽数与齿宽。";
+  const char* const kNoWorkingPoint = "输入数据可能有问题，本软件无法计算，请检查。";
+  struct Case {
+    const char* what;
+    std::initializer_list<std::pair<const char*, const char*>> changes;
+    SlotShape slot;
+    const char* message;  // nullptr: handed over without a report
+    const char* focus;    // "" for the no-working-point notice
+  };
+  const Case cases[] = {
+      {"can 3.6 cm across, rotor 3.4 cm", {{"TxtD1", "3.6"}, {"TxtD2", "3.4"}}, SlotShape::Pear, kMagnet, "TxtD2"},
+      {"magnet exactly 0 thick", {{"TxtD1", "3.32"}}, SlotShape::Pear, kMagnet, "TxtD2"},
+      {"thin magnet and too many slots: the magnet first",
+       {{"TxtD1", "3.3"}, {"TxtZ", "26"}, {"TxtK", "26"}}, SlotShape::Pear, kMagnet, "TxtD2"},
+      {"slot deeper than the rotor radius (tooth too): the yoke first", {{"Txtd24lx", "1.5"}}, SlotShape::Pear,
+       kYoke, "TxtD2i"},
+      {"bore of 2.0 cm", {{"TxtD2i", "2.0"}}, SlotShape::Pear, kYoke, "TxtD2i"},
+      {"yoke a hair below 0", {{"TxtD2i", "1.48"}}, SlotShape::Pear, kYoke, "TxtD2i"},
+      {"deep flat-bottom slot", {{"Txtd24pd", "1.0"}}, SlotShape::FlatBottom, kYoke, "TxtD2i"},
+      {"large circular slots", {{"Txtr21yx", "0.6"}}, SlotShape::Circular, kYoke, "TxtD2i"},
+      {"26 slots", {{"TxtZ", "26"}, {"TxtK", "26"}}, SlotShape::Pear, kTooth, "Txtbt2"},
+      {"typed negative tooth width", {{"Txtbt2", "-0.1"}}, SlotShape::Pear, kTooth, "Txtbt2"},
+      // just inside each limit: the search runs as before
+      {"magnet 0.01 cm thick", {{"TxtD1", "3.34"}}, SlotShape::Pear, kNoWorkingPoint, ""},
+      {"yoke 0.01 cm high", {{"TxtD2i", "1.46"}}, SlotShape::Pear, kNoWorkingPoint, ""},
+      {"25 slots", {{"TxtZ", "25"}, {"TxtK", "25"}}, SlotShape::Pear, kNoWorkingPoint, ""},
+      {"typed tooth width 0.001 cm", {{"Txtbt2", "0.001"}}, SlotShape::Pear, kNoWorkingPoint, ""},
+      {"flat-bottom slot just shallow enough", {{"Txtd24pd", "0.8"}}, SlotShape::FlatBottom, nullptr, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CircuitRun run(c.changes);
+    run.fields.slotShape_ = c.slot;
+    const DesignEngine::RunOutcome outcome = run.Run();
+    const MotorDesign& d = run.d();
+    const bool geometry = c.message && *c.focus;
+    EXPECT_EQ(outcome, c.message ? DesignEngine::RunOutcome::Stopped : DesignEngine::RunOutcome::HandedOver);
+    ASSERT_EQ(run.reports.reports.size(), c.message ? 1u : 0u);
+    // The search runs exactly when the geometry passes; the record keeps what was computed so far.
+    EXPECT_TRUE(run.engine.WasTouched(&d.hMp));
+    EXPECT_EQ(run.engine.WasTouched(&d.Bdelta), !geometry);
+    if (!c.message) continue;
+    const InputReport& r = run.reports.reports[0];
+    EXPECT_EQ(r.text, c.message);
+    EXPECT_TRUE(r.stops);
+    if (!geometry) continue;
+    EXPECT_EQ(r.kind, InputReport::Kind::Warning);
+    EXPECT_EQ(r.tabIndex, std::optional<int16_t>(1));
+    EXPECT_EQ(r.focusField, c.focus);
+    EXPECT_TRUE(r.selectText);
+    EXPECT_EQ(d.phiDelta, 0.0f);
+    EXPECT_FALSE(run.engine.WasTouched(&d.ujb));
+    EXPECT_EQ(run.fields.Text("Txtujb"), "");
+  }
+  // The limit is the stored value: a magnet of exactly 0 cm is refused.
+  CircuitRun zero({{"TxtD1", "3.32"}});
+  zero.Run();
+  EXPECT_EQ(zero.d().hM, 0.0f);
 }
 
 TEST(MagneticCircuit, FailingStatementKeepsItsTarget) {

@@ -15,6 +15,7 @@
 #include "engine/memory_ports.h"
 #include "engine/recording_surface.h"
 #include "store/record_store.h"
+#include "tests/fixtures/store_assertions.h"
 #include "tests/fault/child_process.h"
 #include "batch/design_file.h"
 
@@ -161,20 +162,20 @@ TEST(GbkUnencodable, MotorModelBecomesQuestionMarksInTheSheet) {
 TEST(GbkUnencodable, NoteAndModelKeptExactlyInTheStore) {
   TempFolder folder;
   const fs::path path = store::StorePathIn(folder.path);
-  ASSERT_FALSE(store::CreateEmptyStore(path));
+  ASSERT_STORE_OK(store::CreateEmptyStore(path));
   store::DesignRecordStore s;
-  ASSERT_FALSE(s.Open(path));
+  ASSERT_STORE_OK(s.Open(path));
   store::DesignRecord r;
   r.texts[1] = "说明：✓ 😀 한글";
   r.texts[2] = "ZYT😀한-50";
-  ASSERT_FALSE(s.AddNew());
-  ASSERT_FALSE(s.Update(r));
-  ASSERT_FALSE(s.MoveLast());
+  ASSERT_STORE_OK(s.AddNew());
+  ASSERT_STORE_OK(s.Update(r));
+  ASSERT_STORE_OK(s.MoveLast());
   store::DesignRecord back;
-  ASSERT_FALSE(s.Read(back));
+  ASSERT_STORE_OK(s.Read(back));
   EXPECT_EQ(back.texts[1], r.texts[1]);
   EXPECT_EQ(back.texts[2], r.texts[2]);
-  ASSERT_FALSE(s.FindFirst("电机型号='ZYT😀한-50'"));
+  ASSERT_STORE_OK(s.FindFirst("电机型号='ZYT😀한-50'"));
   EXPECT_FALSE(s.NoMatch());
 }
 

@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "store/record_store.h"
+#include "tests/fixtures/store_assertions.h"
 #include "tests/fault/child_process.h"
 
 namespace tessavar::fault {
@@ -30,12 +31,12 @@ constexpr int kKills = 100;
 // store has taken it. Never returns.
 [[noreturn]] void AddRecordsForever(const std::string& path, long first, int fd) {
   DesignRecordStore s;
-  if (s.Open(path)) ::_exit(7);
+  if (!s.Open(path).ok()) ::_exit(7);
   for (long n = first;; ++n) {
     DesignRecord r;
     r.texts[0] = std::to_string(n);
     r.texts[2] = "杀进程测试-" + std::to_string(n);
-    if (s.AddNew() || s.Update(r)) ::_exit(8);
+    if (!s.AddNew().ok() || !s.Update(r).ok()) ::_exit(8);
     const std::string line = std::to_string(n) + "\n";
     if (::write(fd, line.data(), line.size()) != static_cast<ssize_t>(line.size())) ::_exit(9);
   }
@@ -71,7 +72,7 @@ StoreState Inspect(const std::string& path) {
 TEST(StoreKill, HundredKillsDuringWritesLoseNoFinishedRecord) {
   TempFolder folder;
   const std::string path = store::StorePathIn(folder.path).string();
-  ASSERT_FALSE(store::CreateEmptyStore(path));
+  ASSERT_STORE_OK(store::CreateEmptyStore(path));
 
   std::mt19937 random(20240102);
   std::set<long> reported;
@@ -126,7 +127,7 @@ TEST(StoreKill, HundredKillsDuringWritesLoseNoFinishedRecord) {
 
   // The store as the program opens it afterwards: every row there, in order.
   DesignRecordStore s;
-  ASSERT_FALSE(s.Open(path));
+  ASSERT_STORE_OK(s.Open(path));
   EXPECT_GE(s.RecordCount(), static_cast<int>(reported.size()));
 }
 

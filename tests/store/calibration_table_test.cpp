@@ -5,6 +5,8 @@
 
 #include <filesystem>
 
+#include "tests/fixtures/store_assertions.h"
+
 namespace tessavar::store {
 namespace {
 namespace fs = std::filesystem;
@@ -14,18 +16,18 @@ struct StoreWithRecords : ::testing::Test {
     std::string pattern = (fs::temp_directory_path() / "tessavar-cal-XXXXXX").string();
     folder = mkdtemp(pattern.data());
     path = StorePathIn(folder);
-    ASSERT_FALSE(CreateEmptyStore(path));
+    ASSERT_STORE_OK(CreateEmptyStore(path));
     DesignRecordStore s;
-    ASSERT_FALSE(s.Open(path));
+    ASSERT_STORE_OK(s.Open(path));
     for (const char* number : {"1", "2"}) {
       DesignRecord r;
       r.Set("编号", number);
-      ASSERT_FALSE(s.AddNew());
-      ASSERT_FALSE(s.Update(r));
+      ASSERT_STORE_OK(s.AddNew());
+      ASSERT_STORE_OK(s.Update(r));
     }
-    ASSERT_FALSE(s.MoveFirst());
+    ASSERT_STORE_OK(s.MoveFirst());
     first = *s.GetBookmark();
-    ASSERT_FALSE(s.MoveNext());
+    ASSERT_STORE_OK(s.MoveNext());
     second = *s.GetBookmark();
   }
   void TearDown() override { fs::remove_all(folder); }
@@ -37,32 +39,32 @@ TEST_F(StoreWithRecords, FactorsTravelWithTheirRecordAndTheClassicTableStaysAsIt
   CalibrationFactors f;
   // A classic store has no factors table: every record reads the defaults, and saving defaults
   // leaves the file as it was.
-  EXPECT_FALSE(LoadCalibration(path, first, f));
+  EXPECT_STORE_OK(LoadCalibration(path, first, f));
   EXPECT_TRUE(f.IsDefault());
   const auto before = fs::last_write_time(path);
   const auto size = fs::file_size(path);
-  EXPECT_FALSE(SaveCalibration(path, first, {}));
+  EXPECT_STORE_OK(SaveCalibration(path, first, {}));
   EXPECT_EQ(fs::file_size(path), size);
   EXPECT_EQ(fs::last_write_time(path), before);
   EXPECT_EQ(LastRecord(path), second);
 
   const CalibrationFactors calibrated{1.05, 0.9, 1.2, 0.3, 1.4};
-  ASSERT_FALSE(SaveCalibration(path, second, calibrated));
-  EXPECT_FALSE(LoadCalibration(path, second, f));
+  ASSERT_STORE_OK(SaveCalibration(path, second, calibrated));
+  EXPECT_STORE_OK(LoadCalibration(path, second, f));
   EXPECT_EQ(f, calibrated);
-  EXPECT_FALSE(LoadCalibration(path, first, f));
+  EXPECT_STORE_OK(LoadCalibration(path, first, f));
   EXPECT_TRUE(f.IsDefault());
 
   // The record set still opens and reads both records with their 53 texts.
   DesignRecordStore s;
-  ASSERT_FALSE(s.Open(path));
+  ASSERT_STORE_OK(s.Open(path));
   EXPECT_EQ(s.RecordCount(), 2);
   s.Close();
 
   // Defaults remove the row.
-  ASSERT_FALSE(SaveCalibration(path, second, {}));
+  ASSERT_STORE_OK(SaveCalibration(path, second, {}));
   f = calibrated;
-  EXPECT_FALSE(LoadCalibration(path, second, f));
+  EXPECT_STORE_OK(LoadCalibration(path, second, f));
   EXPECT_TRUE(f.IsDefault());
 }
 
@@ -74,7 +76,7 @@ TEST_F(StoreWithRecords, MissingOrReadOnlyStoreIsReported) {
   if (geteuid() == 0) GTEST_SKIP() << "root writes read-only files";
   fs::permissions(path, fs::perms::owner_read);
   const StoreError e = SaveCalibration(path, first, {1.1, 1, 1, 0, 1});
-  EXPECT_TRUE(e);
+  EXPECT_FALSE(e.ok());
   EXPECT_FALSE(e.message.empty());
 }
 

@@ -1,4 +1,6 @@
 #include "store/record_store.h"
+#include "tests/fixtures/store_assertions.h"
+#include "tests/fixtures/store_faults.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -7,6 +9,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <initializer_list>
 #include <iterator>
@@ -31,7 +34,7 @@ DesignRecord Design(std::string number, std::string voltage = "12", std::string 
 std::string ReadNumber(const DesignRecordStore& s) {
   DesignRecord r;
   StoreError e = s.Read(r);
-  return e ? "<" + e.message + ">" : r.Get("编号");
+  return !e.ok() ? "<" + e.message + ">" : r.Get("编号");
 }
 
 std::string FileBytes(const fs::path& p) {
@@ -47,7 +50,7 @@ class StoreTest : public ::testing::Test {
     ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
     dir_ = tmpl;
     path_ = StorePathIn(dir_);
-    ASSERT_FALSE(CreateEmptyStore(path_)) << "empty store";
+    ASSERT_STORE_OK(CreateEmptyStore(path_)) << "empty store";
   }
   void TearDown() override {
     std::error_code ec;
@@ -58,13 +61,13 @@ class StoreTest : public ::testing::Test {
   // Opens store s and adds one row per number, in order.
   void Fill(DesignRecordStore& s, std::initializer_list<const char*> numbers) {
     if (!s.IsOpen()) {
-      ASSERT_FALSE(s.Open(path_, fast_));
+      ASSERT_STORE_OK(s.Open(path_, fast_));
     }
     for (const char* n : numbers) {
-      ASSERT_FALSE(s.AddNew());
-      ASSERT_FALSE(s.Update(Design(n)));
+      ASSERT_STORE_OK(s.AddNew());
+      ASSERT_STORE_OK(s.Update(Design(n)));
     }
-    ASSERT_FALSE(s.MoveFirst());
+    ASSERT_STORE_OK(s.MoveFirst());
   }
 
   // Keeps lock tests short: a held lock is reported after 50 ms instead of 5 s.
@@ -74,7 +77,7 @@ class StoreTest : public ::testing::Test {
 
 TEST_F(StoreTest, EmptyStoreHasNoCurrentRecord) {
   DesignRecordStore s;
-  ASSERT_FALSE(s.Open(path_));
+  ASSERT_STORE_OK(s.Open(path_));
   EXPECT_EQ(s.RecordCount(), 0);
   EXPECT_TRUE(s.Bof());
   EXPECT_TRUE(s.Eof());
@@ -132,35 +135,35 @@ TEST_F(StoreTest, AddedRowComesLastAndKeepsEveryTextExactly) {
   full.Set("说明", "第一行\r\n'引号' \"双引号\" ; -- \r\n");
   full.Set("设计计算单", std::string(200000, 'x') + "\r\n永磁直流电机  设计计算单\r\n");
 
-  ASSERT_FALSE(s.AddNew());
+  ASSERT_STORE_OK(s.AddNew());
   EXPECT_TRUE(s.IsAdding());
   EXPECT_EQ(s.AbsolutePosition(), -1);
   DesignRecord pending;
-  ASSERT_FALSE(s.Read(pending));
+  ASSERT_STORE_OK(s.Read(pending));
   EXPECT_EQ(pending, DesignRecord{});
-  ASSERT_FALSE(s.Update(full));
+  ASSERT_STORE_OK(s.Update(full));
   EXPECT_FALSE(s.IsAdding());
   EXPECT_EQ(s.RecordCount(), 2);
   EXPECT_EQ(s.AbsolutePosition(), 0);  // back on the row current before AddNew
-  ASSERT_FALSE(s.MoveLast());
+  ASSERT_STORE_OK(s.MoveLast());
   DesignRecord back;
-  ASSERT_FALSE(s.Read(back));
+  ASSERT_STORE_OK(s.Read(back));
   EXPECT_EQ(back, full);
 
   DesignRecordStore other;  // and the file holds it for the next program
-  ASSERT_FALSE(other.Open(path_));
-  ASSERT_FALSE(other.MoveLast());
-  ASSERT_FALSE(other.Read(back));
+  ASSERT_STORE_OK(other.Open(path_));
+  ASSERT_STORE_OK(other.MoveLast());
+  ASSERT_STORE_OK(other.Read(back));
   EXPECT_EQ(back, full);
 }
 
 TEST_F(StoreTest, AddIntoEmptyStoreThenMoveLast) {
   DesignRecordStore s;
-  ASSERT_FALSE(s.Open(path_));
-  ASSERT_FALSE(s.AddNew());
-  ASSERT_FALSE(s.Update(Design("1")));
+  ASSERT_STORE_OK(s.Open(path_));
+  ASSERT_STORE_OK(s.AddNew());
+  ASSERT_STORE_OK(s.Update(Design("1")));
   EXPECT_EQ(s.RecordCount(), 1);
-  ASSERT_FALSE(s.MoveLast());
+  ASSERT_STORE_OK(s.MoveLast());
   EXPECT_EQ(s.AbsolutePosition(), 0);
   EXPECT_EQ(ReadNumber(s), "1");
 }
@@ -168,51 +171,51 @@ TEST_F(StoreTest, AddIntoEmptyStoreThenMoveLast) {
 TEST_F(StoreTest, PendingRowIsDroppedByMovesAndCancel) {
   DesignRecordStore s;
   Fill(s, {"1", "2", "3"});
-  ASSERT_FALSE(s.MoveNext());  // on "2"
-  ASSERT_FALSE(s.AddNew());
-  ASSERT_FALSE(s.MoveNext());  // drops the new row, moves on from "2"
+  ASSERT_STORE_OK(s.MoveNext());  // on "2"
+  ASSERT_STORE_OK(s.AddNew());
+  ASSERT_STORE_OK(s.MoveNext());  // drops the new row, moves on from "2"
   EXPECT_EQ(ReadNumber(s), "3");
-  ASSERT_FALSE(s.AddNew());
+  ASSERT_STORE_OK(s.AddNew());
   s.CancelUpdate();
   EXPECT_FALSE(s.IsAdding());
   EXPECT_EQ(ReadNumber(s), "3");
-  ASSERT_FALSE(s.MoveFirst());
+  ASSERT_STORE_OK(s.MoveFirst());
   EXPECT_EQ(s.RecordCount(), 3);
 }
 
 TEST_F(StoreTest, WritingTheCurrentRowChangesOnlyIt) {
   DesignRecordStore s;
   Fill(s, {"1", "2", "3"});
-  ASSERT_FALSE(s.MoveNext());
+  ASSERT_STORE_OK(s.MoveNext());
   DesignRecord r;
-  ASSERT_FALSE(s.Read(r));
+  ASSERT_STORE_OK(s.Read(r));
   r.Set("电压", "24");
-  ASSERT_FALSE(s.Update(r));
+  ASSERT_STORE_OK(s.Update(r));
   EXPECT_EQ(s.AbsolutePosition(), 1);
   EXPECT_EQ(s.RecordCount(), 3);
-  ASSERT_FALSE(s.FindFirst("电压='24'"));
+  ASSERT_STORE_OK(s.FindFirst("电压='24'"));
   EXPECT_EQ(ReadNumber(s), "2");
-  ASSERT_FALSE(s.FindNext("电压='24'"));
+  ASSERT_STORE_OK(s.FindNext("电压='24'"));
   EXPECT_TRUE(s.NoMatch());
 }
 
 TEST_F(StoreTest, DeleteMovesOnFromTheGap) {
   DesignRecordStore s;
   Fill(s, {"1", "2", "3", "4"});
-  ASSERT_FALSE(s.MoveNext());  // on "2"
-  ASSERT_FALSE(s.Delete());
+  ASSERT_STORE_OK(s.MoveNext());  // on "2"
+  ASSERT_STORE_OK(s.Delete());
   EXPECT_EQ(s.RecordCount(), 3);
   EXPECT_EQ(s.AbsolutePosition(), -1);
   EXPECT_FALSE(s.Bof() || s.Eof());
   EXPECT_EQ(s.Delete().kind, K::NoCurrentRecord);
-  ASSERT_FALSE(s.MoveNext());
+  ASSERT_STORE_OK(s.MoveNext());
   EXPECT_EQ(ReadNumber(s), "3");
-  ASSERT_FALSE(s.Delete());
-  ASSERT_FALSE(s.MovePrevious());
+  ASSERT_STORE_OK(s.Delete());
+  ASSERT_STORE_OK(s.MovePrevious());
   EXPECT_EQ(ReadNumber(s), "1");
-  ASSERT_FALSE(s.MoveLast());
-  ASSERT_FALSE(s.Delete());  // the last row: the next row is past the end
-  ASSERT_FALSE(s.MoveNext());
+  ASSERT_STORE_OK(s.MoveLast());
+  ASSERT_STORE_OK(s.Delete());  // the last row: the next row is past the end
+  ASSERT_STORE_OK(s.MoveNext());
   EXPECT_TRUE(s.Eof());
 }
 
@@ -220,29 +223,29 @@ TEST_F(StoreTest, DeleteDownToEmpty) {
   DesignRecordStore s;
   Fill(s, {"1", "2", "3"});
   for (int left = 2; left >= 0; --left) {
-    ASSERT_FALSE(s.Delete());
+    ASSERT_STORE_OK(s.Delete());
     EXPECT_EQ(s.RecordCount(), left);
     StoreError e = s.MoveLast();
     EXPECT_EQ(e.kind, left ? K::None : K::NoCurrentRecord);
   }
   EXPECT_TRUE(s.Bof() && s.Eof());
   DesignRecordStore other;
-  ASSERT_FALSE(other.Open(path_));
+  ASSERT_STORE_OK(other.Open(path_));
   EXPECT_EQ(other.RecordCount(), 0);
 }
 
 TEST_F(StoreTest, FindForwardsAndBackwards) {
   DesignRecordStore s;
-  ASSERT_FALSE(s.Open(path_));
+  ASSERT_STORE_OK(s.Open(path_));
   const struct { const char* number; const char* voltage; const char* poles; } rows[] = {
       {"1", "12", "2"}, {"2", "24", "2"}, {"3", "12", "4"}, {"4", "12", "2"},
       {"5", "12.0", "2"}, {"6", " 12", "2"}, {"7", "12", "2"},
   };
   for (const auto& r : rows) {
-    ASSERT_FALSE(s.AddNew());
-    ASSERT_FALSE(s.Update(Design(r.number, r.voltage, r.poles)));
+    ASSERT_STORE_OK(s.AddNew());
+    ASSERT_STORE_OK(s.Update(Design(r.number, r.voltage, r.poles)));
   }
-  ASSERT_FALSE(s.MoveFirst());
+  ASSERT_STORE_OK(s.MoveFirst());
   const std::string c = "极数='2' And 电压='12'";
   enum Op { First, Last, Next, Prev };
   struct Step { Op op; bool noMatch; const char* number; };
@@ -255,35 +258,35 @@ TEST_F(StoreTest, FindForwardsAndBackwards) {
     SCOPED_TRACE("step " + std::to_string(i++));
     StoreError e = st.op == First ? s.FindFirst(c) : st.op == Last ? s.FindLast(c)
                  : st.op == Next  ? s.FindNext(c)  : s.FindPrevious(c);
-    EXPECT_FALSE(e) << e.message;
+    EXPECT_TRUE(e.ok()) << e.message;
     EXPECT_EQ(s.NoMatch(), st.noMatch);
     EXPECT_EQ(ReadNumber(s), st.number);
   }
   // From before the first row and after the last one.
-  ASSERT_FALSE(s.MoveFirst());
-  ASSERT_FALSE(s.MovePrevious());
-  ASSERT_FALSE(s.FindNext(c));
+  ASSERT_STORE_OK(s.MoveFirst());
+  ASSERT_STORE_OK(s.MovePrevious());
+  ASSERT_STORE_OK(s.FindNext(c));
   EXPECT_EQ(ReadNumber(s), "1");
-  ASSERT_FALSE(s.MoveLast());
-  ASSERT_FALSE(s.MoveNext());
-  ASSERT_FALSE(s.FindPrevious(c));
+  ASSERT_STORE_OK(s.MoveLast());
+  ASSERT_STORE_OK(s.MoveNext());
+  ASSERT_STORE_OK(s.FindPrevious(c));
   EXPECT_EQ(ReadNumber(s), "7");
   // Text, not number: 12.0 and " 12" are found only as themselves.
-  ASSERT_FALSE(s.FindFirst("电压='12.0'"));
+  ASSERT_STORE_OK(s.FindFirst("电压='12.0'"));
   EXPECT_EQ(ReadNumber(s), "5");
-  ASSERT_FALSE(s.FindFirst("电压=' 12'"));
+  ASSERT_STORE_OK(s.FindFirst("电压=' 12'"));
   EXPECT_EQ(ReadNumber(s), "6");
-  ASSERT_FALSE(s.FindFirst("电机型号='ZY'"));  // a part of the model finds nothing
+  ASSERT_STORE_OK(s.FindFirst("电机型号='ZY'"));  // a part of the model finds nothing
   EXPECT_TRUE(s.NoMatch());
   EXPECT_EQ(ReadNumber(s), "6");
 }
 
 TEST_F(StoreTest, QuoteInValueFindsExactlyThatText) {
   DesignRecordStore s;
-  ASSERT_FALSE(s.Open(path_));
+  ASSERT_STORE_OK(s.Open(path_));
   for (const char* model : {"O'Brien", "x' OR '1'='1", "plain"}) {
-    ASSERT_FALSE(s.AddNew());
-    ASSERT_FALSE(s.Update(Design(model, "12", "2", model)));
+    ASSERT_STORE_OK(s.AddNew());
+    ASSERT_STORE_OK(s.Update(Design(model, "12", "2", model)));
   }
   struct Case { const char* criteria; bool found; const char* number; };
   const Case cases[] = {
@@ -293,9 +296,9 @@ TEST_F(StoreTest, QuoteInValueFindsExactlyThatText) {
       {"电机型号='O''Brien'", false, ""},
   };
   for (const Case& c : cases) {
-    ASSERT_FALSE(s.MoveLast());
+    ASSERT_STORE_OK(s.MoveLast());
     StoreError e = s.FindFirst(c.criteria);
-    EXPECT_FALSE(e) << c.criteria << ": " << e.message;
+    EXPECT_TRUE(e.ok()) << c.criteria << ": " << e.message;
     EXPECT_EQ(!s.NoMatch(), c.found) << c.criteria;
     EXPECT_EQ(ReadNumber(s), c.found ? c.number : "plain") << c.criteria;
   }
@@ -305,7 +308,7 @@ TEST_F(StoreTest, QuoteInValueFindsExactlyThatText) {
 TEST_F(StoreTest, UnreadableCriteriaMatchNothingAndKeepTheRow) {
   DesignRecordStore s;
   Fill(s, {"1", "2"});
-  ASSERT_FALSE(s.MoveLast());
+  ASSERT_STORE_OK(s.MoveLast());
   for (const char* criteria : {"", "电压=12", "电压='12'; DELETE FROM 用户数据", "1=1"}) {
     StoreError e = s.FindFirst(criteria);
     EXPECT_EQ(e.kind, K::BadCriteria) << criteria;
@@ -314,23 +317,23 @@ TEST_F(StoreTest, UnreadableCriteriaMatchNothingAndKeepTheRow) {
     EXPECT_EQ(ReadNumber(s), "2");
   }
   EXPECT_EQ(s.FindFirst(FindCriteria{}).kind, K::BadCriteria);
-  ASSERT_FALSE(s.MoveFirst());
+  ASSERT_STORE_OK(s.MoveFirst());
   EXPECT_EQ(s.RecordCount(), 2);
 }
 
 TEST_F(StoreTest, BookmarkReturnsToTheRow) {
   DesignRecordStore s;
   Fill(s, {"1", "2", "3"});
-  ASSERT_FALSE(s.MoveNext());
+  ASSERT_STORE_OK(s.MoveNext());
   std::optional<Bookmark> mark = s.GetBookmark();
   ASSERT_TRUE(mark);
-  ASSERT_FALSE(s.MoveLast());
-  ASSERT_FALSE(s.MoveNext());
+  ASSERT_STORE_OK(s.MoveLast());
+  ASSERT_STORE_OK(s.MoveNext());
   EXPECT_FALSE(s.GetBookmark());  // at EOF
-  ASSERT_FALSE(s.SetBookmark(*mark));
+  ASSERT_STORE_OK(s.SetBookmark(*mark));
   EXPECT_EQ(ReadNumber(s), "2");
   EXPECT_EQ(s.AbsolutePosition(), 1);
-  ASSERT_FALSE(s.Delete());
+  ASSERT_STORE_OK(s.Delete());
   EXPECT_EQ(s.SetBookmark(*mark).kind, K::BadBookmark);
   EXPECT_EQ(s.SetBookmark(-5).kind, K::BadBookmark);
 }
@@ -338,47 +341,47 @@ TEST_F(StoreTest, BookmarkReturnsToTheRow) {
 TEST_F(StoreTest, NumberAfterDeleteMayRepeat) {
   // The save routine numbers a design as the count before the addition plus 1.
   DesignRecordStore s;
-  ASSERT_FALSE(s.Open(path_));
+  ASSERT_STORE_OK(s.Open(path_));
   auto save = [&] {
     std::string number = std::to_string(s.RecordCount() + 1);
-    ASSERT_FALSE(s.AddNew());
-    ASSERT_FALSE(s.Update(Design(number)));
-    ASSERT_FALSE(s.MoveLast());
+    ASSERT_STORE_OK(s.AddNew());
+    ASSERT_STORE_OK(s.Update(Design(number)));
+    ASSERT_STORE_OK(s.MoveLast());
   };
   for (int i = 0; i < 3; ++i) save();
-  ASSERT_FALSE(s.FindFirst("编号='2'"));
-  ASSERT_FALSE(s.Delete());
+  ASSERT_STORE_OK(s.FindFirst("编号='2'"));
+  ASSERT_STORE_OK(s.Delete());
   save();
   EXPECT_EQ(ReadNumber(s), "3");
-  ASSERT_FALSE(s.FindFirst("编号='3'"));
+  ASSERT_STORE_OK(s.FindFirst("编号='3'"));
   EXPECT_EQ(s.AbsolutePosition(), 1);
-  ASSERT_FALSE(s.FindNext("编号='3'"));
+  ASSERT_STORE_OK(s.FindNext("编号='3'"));
   EXPECT_EQ(s.AbsolutePosition(), 2);
 }
 
 TEST_F(StoreTest, TwoProgramsSeeEachOthersRows) {
   DesignRecordStore a, b;
   Fill(a, {"1"});
-  ASSERT_FALSE(b.Open(path_, fast_));
+  ASSERT_STORE_OK(b.Open(path_, fast_));
   EXPECT_EQ(b.RecordCount(), 1);
 
-  ASSERT_FALSE(a.AddNew());
-  ASSERT_FALSE(a.Update(Design("2")));
-  ASSERT_FALSE(b.MoveLast());  // the data manager's count refresh
+  ASSERT_STORE_OK(a.AddNew());
+  ASSERT_STORE_OK(a.Update(Design("2")));
+  ASSERT_STORE_OK(b.MoveLast());  // the data manager's count refresh
   EXPECT_EQ(b.RecordCount(), 2);
   EXPECT_EQ(ReadNumber(b), "2");
 
   DesignRecord r = Design("2", "36");
-  ASSERT_FALSE(b.Update(r));
-  ASSERT_FALSE(a.MoveLast());
+  ASSERT_STORE_OK(b.Update(r));
+  ASSERT_STORE_OK(a.MoveLast());
   DesignRecord seen;
-  ASSERT_FALSE(a.Read(seen));
+  ASSERT_STORE_OK(a.Read(seen));
   EXPECT_EQ(seen.Get("电压"), "36");
 
-  ASSERT_FALSE(b.Delete());
+  ASSERT_STORE_OK(b.Delete());
   EXPECT_EQ(a.Read(seen).kind, K::RowGone);
   EXPECT_EQ(a.Update(r).kind, K::RowGone);
-  ASSERT_FALSE(a.Requery());
+  ASSERT_STORE_OK(a.Requery());
   EXPECT_EQ(a.RecordCount(), 1);
   EXPECT_EQ(ReadNumber(a), "1");
 }
@@ -431,19 +434,19 @@ TEST_F(StoreTest, ReadOnlyStoreBrowsesButKeepsItsRows) {
     EXPECT_EQ(s.Update(Design("9")).kind, K::ReadOnly);
     EXPECT_EQ(s.AddNew().kind, K::ReadOnly);
     EXPECT_EQ(s.Delete().kind, K::ReadOnly);
-    ASSERT_FALSE(s.FindFirst("编号='2'"));
+    ASSERT_STORE_OK(s.FindFirst("编号='2'"));
     EXPECT_EQ(ReadNumber(s), "2");
     EXPECT_EQ(FileBytes(path_), before);
   };
   {
     DesignRecordStore s;
-    ASSERT_FALSE(s.Open(path_, {50, true}));
+    ASSERT_STORE_OK(s.Open(path_, {50, true}));
     check(s);
   }
   fs::permissions(path_, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   if (access(path_.c_str(), W_OK) == 0) GTEST_SKIP() << "file permissions do not bind this user";
   DesignRecordStore s;
-  ASSERT_FALSE(s.Open(path_));
+  ASSERT_STORE_OK(s.Open(path_));
   check(s);
 }
 
@@ -459,13 +462,13 @@ TEST_F(StoreTest, UnreadableFileIsReportedAsSuch) {
 TEST_F(StoreTest, UnwritableFolderRefusesWritesAndLosesNothing) {
   DesignRecordStore s;
   Fill(s, {"1"});
-  fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec);
-  if (access(dir_.c_str(), W_OK) == 0) GTEST_SKIP() << "folder permissions do not bind this user";
-  ASSERT_FALSE(s.AddNew());
+  fixtures::ReadOnlyFolder folder(dir_);
+  if (!folder.held()) GTEST_SKIP() << "no way to make a read-only folder here";
+  ASSERT_STORE_OK(s.AddNew());
   StoreError e = s.Update(Design("2"));
   EXPECT_EQ(e.kind, K::ReadOnly) << e.message;
   EXPECT_TRUE(s.IsAdding());  // the texts are still there to write later
-  ASSERT_FALSE(s.MoveFirst());
+  ASSERT_STORE_OK(s.MoveFirst());
   EXPECT_EQ(s.RecordCount(), 1);
 }
 
@@ -477,7 +480,7 @@ TEST_F(StoreTest, LockedFileIsReportedAndLaterWritesSucceed) {
 
   // Another program in the middle of a write: this one still reads but cannot write.
   ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
-  ASSERT_FALSE(s.AddNew());
+  ASSERT_STORE_OK(s.AddNew());
   StoreError e = s.Update(Design("2"));
   EXPECT_EQ(e.kind, K::Busy) << e.message;
   EXPECT_TRUE(s.IsAdding());  // the texts are still there to write later
@@ -496,9 +499,9 @@ TEST_F(StoreTest, LockedFileIsReportedAndLaterWritesSucceed) {
   sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
   sqlite3_close(other);
 
-  ASSERT_FALSE(s.AddNew());
-  ASSERT_FALSE(s.Update(Design("2")));
-  ASSERT_FALSE(late.Open(path_, fast_));
+  ASSERT_STORE_OK(s.AddNew());
+  ASSERT_STORE_OK(s.Update(Design("2")));
+  ASSERT_STORE_OK(late.Open(path_, fast_));
   EXPECT_EQ(late.RecordCount(), 2);
 }
 
@@ -526,9 +529,125 @@ TEST_F(StoreTest, KilledWriterLeavesTheLastFinishedWrite) {
   waitpid(child, &status, 0);
   EXPECT_TRUE(fs::exists(fs::path(path_.string() + "-journal"))) << "the writer died mid-transaction";
   DesignRecordStore s;
-  ASSERT_FALSE(s.Open(path_));
+  ASSERT_STORE_OK(s.Open(path_));
   EXPECT_EQ(s.RecordCount(), 2);
   EXPECT_EQ(ReadNumber(s), "1");
+}
+
+// A table as another tool may have declared it: the 53 columns, one of them with the given type,
+// holding one row whose values are written with SQL literals (so that typed columns convert them).
+fs::path TableWithColumn(const fs::path& dir, const std::string& column, const std::string& type,
+                         const std::string& literal) {
+  const fs::path path = dir / ("typed-" + std::to_string(std::hash<std::string>{}(type + literal)) + ".mdb");
+  sqlite3* db = nullptr;
+  sqlite3_open(path.c_str(), &db);
+  std::string sql = "CREATE TABLE \"用户数据\" (";
+  for (std::size_t i = 0; i < kFields.size(); ++i) {
+    const bool typed = kFields[i].column == column;
+    sql += (i ? ", \"" : "\"") + std::string(kFields[i].column) + "\" " + (typed ? type : "TEXT");
+  }
+  sql += "); INSERT INTO \"用户数据\" (\"编号\", \"" + column + "\") VALUES ('1', " + literal + ");";
+  EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+  sqlite3_close(db);
+  return path;
+}
+
+TEST_F(StoreTest, ColumnsThatAreNotTextOpenReadOnlyAndFindWhatTheyShow) {
+  struct Case {
+    const char* type;
+    const char* literal;  // as another tool wrote it
+    const char* shown;    // as the row reads back
+    bool readOnly;
+  };
+  const Case cases[] = {
+      {"TEXT", "'0.060'", "0.060", false},
+      {"VARCHAR(50)", "'12.'", "12.", false},
+      {"TEXT", "NULL", "", false},  // a NULL shows empty and is found as empty text
+      {"NUMERIC", "'0.060'", "0.06", true},
+      {"REAL", "'12.'", "12.0", true},
+      {"INTEGER", "'12'", "12", true},
+      {"", "12", "12", true},  // untyped, holding an integer
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.type) + " " + c.literal);
+    const fs::path path = TableWithColumn(dir_, "电压", c.type, c.literal);
+    DesignRecordStore s;
+    ASSERT_STORE_OK(s.Open(path, fast_));
+    EXPECT_EQ(s.IsReadOnly(), c.readOnly);
+    EXPECT_EQ(ReadNumber(s), "1");
+    DesignRecord r;
+    ASSERT_STORE_OK(s.Read(r));
+    EXPECT_EQ(r.Get("电压"), c.shown);
+    ASSERT_STORE_OK(s.FindFirst(FindCriteria{{*ColumnIndex("电压"), c.shown}}));
+    EXPECT_FALSE(s.NoMatch()) << "a find for the shown text finds the row";
+    if (c.readOnly) {
+      EXPECT_NE(s.ReadOnlyReason().find("“电压”"), std::string::npos) << s.ReadOnlyReason();
+      const StoreError e = s.Update(r);
+      EXPECT_EQ(e.kind, K::ReadOnly);
+      EXPECT_EQ(e.message, s.ReadOnlyReason());
+      EXPECT_EQ(s.AddNew().kind, K::ReadOnly);
+    } else {
+      ASSERT_STORE_OK(s.Update(r));
+      ASSERT_STORE_OK(s.Read(r));
+      EXPECT_EQ(r.Get("电压"), c.shown) << "written back unchanged";
+    }
+  }
+}
+
+TEST_F(StoreTest, TrickyValuesFindExactlyTheirOwnRecord) {
+  DesignRecordStore s;
+  ASSERT_STORE_OK(s.Open(path_));
+  const std::string tricky[] = {"x", "x' And 电压='12", "a'b", "' And '", "电压='12'", "", "x'"};
+  for (std::size_t i = 0; i < std::size(tricky); ++i) {
+    ASSERT_STORE_OK(s.AddNew());
+    ASSERT_STORE_OK(s.Update(Design(std::to_string(i + 1), "12", "2", tricky[i])));
+  }
+  for (std::size_t i = 0; i < std::size(tricky); ++i) {
+    SCOPED_TRACE(tricky[i]);
+    ASSERT_STORE_OK(s.FindFirst(FindCriteria{{*ColumnIndex("电机型号"), tricky[i]}}));
+    ASSERT_FALSE(s.NoMatch());
+    EXPECT_EQ(ReadNumber(s), std::to_string(i + 1));
+    ASSERT_STORE_OK(s.FindNext(FindCriteria{{*ColumnIndex("电机型号"), tricky[i]}}));
+    EXPECT_TRUE(s.NoMatch()) << "and no other";
+  }
+}
+
+TEST_F(StoreTest, WalStoreBrowsesFromAReadOnlyFolder) {
+  {
+    DesignRecordStore s;
+    Fill(s, {"1", "2"});
+  }
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path_.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(db);  // the last connection folds the -wal file back and removes it
+  ASSERT_FALSE(fs::exists(path_.string() + "-wal"));
+  fixtures::ReadOnlyFolder folder(dir_);
+  if (!folder.held()) GTEST_SKIP() << "no way to make a read-only folder here";
+  DesignRecordStore s;
+  ASSERT_STORE_OK(s.Open(path_));
+  EXPECT_TRUE(s.IsReadOnly());
+  EXPECT_NE(s.ReadOnlyReason().find("文件夹是只读的"), std::string::npos) << s.ReadOnlyReason();
+  EXPECT_EQ(s.RecordCount(), 2);
+  ASSERT_STORE_OK(s.MoveLast());
+  EXPECT_EQ(ReadNumber(s), "2");
+  ASSERT_STORE_OK(s.FindFirst("编号='1'"));
+  EXPECT_EQ(ReadNumber(s), "1");
+  EXPECT_EQ(s.Update(Design("9")).kind, K::ReadOnly);
+}
+
+TEST_F(StoreTest, FullDiskIsReportedAndTheRowStays) {
+  DesignRecordStore s;
+  ASSERT_STORE_OK(s.Open(path_, {.busyTimeoutMs = 50, .maxPageCount = static_cast<int>(fs::file_size(path_) / 4096) + 1}));
+  ASSERT_STORE_OK(s.AddNew());
+  DesignRecord big = Design("1");
+  big.Set("设计计算单", std::string(100000, 'x'));
+  const StoreError e = s.Update(big);
+  EXPECT_EQ(e.kind, K::DiskFull) << e.message;
+  EXPECT_NE(e.message.find("磁盘已满"), std::string::npos);
+  EXPECT_TRUE(s.IsAdding());
+  ASSERT_STORE_OK(s.Update(Design("1")));
+  EXPECT_EQ(s.RecordCount(), 1);
 }
 
 TEST(StoreWithoutFile, EveryOperationReportsNotOpen) {
@@ -557,7 +676,7 @@ TEST(CreateStore, NeverReplacesAFile) {
   std::ofstream(existing) << "keep me";
   EXPECT_EQ(CreateEmptyStore(existing).kind, K::Failed);
   EXPECT_EQ(FileBytes(existing), "keep me");
-  EXPECT_TRUE(CreateEmptyStore(dir / "no-such-folder" / "vokt.mdb"));
+  EXPECT_FALSE(CreateEmptyStore(dir / "no-such-folder" / "vokt.mdb").ok());
   fs::remove_all(dir);
 }
 

@@ -7,7 +7,7 @@
 
 #include "windows/design/frm_in_data.h"
 #include "windows/platform/picture_box.h"
-#include "windows/platform/scripted_dialogs.h"
+#include "tests/doubles/scripted_dialogs.h"
 
 namespace tessavar {
 namespace {

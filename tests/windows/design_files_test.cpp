@@ -162,10 +162,10 @@ TEST_F(DesignFilesTest, DesignSavedFromTheWindowsRunsToTheWindowsSheet) {
 
 TEST_F(DesignFilesTest, StoredDesignRunsAsTheRecalculationThenNext) {
   // Two stored designs: one as an example's file gives it, one with other codes and no slot code.
-  ASSERT_FALSE(store::CreateEmptyStore(Path("vokt.mdb").toStdString()));
+  ASSERT_TRUE(store::CreateEmptyStore(Path("vokt.mdb").toStdString()).ok());
   {
     store::DesignRecordStore s;
-    ASSERT_FALSE(s.Open(Path("vokt.mdb").toStdString()));
+    ASSERT_TRUE(s.Open(Path("vokt.mdb").toStdString()).ok());
     int number = 0;
     // codes: magnet shape, magnet material, slot shape ("" chooses none: the slot then falls back to circular)
     for (auto [name, shape, material, slot] : {std::tuple{"ring-magnet", "2", "1", "1"},
@@ -178,8 +178,8 @@ TEST_F(DesignFilesTest, StoredDesignRunsAsTheRecalculationThenNext) {
       r.Set(store::kMagnetMaterialColumn, material);
       r.Set(store::kSlotShapeColumn, slot);
       r.Set(store::kGradeColumn, d.grade);
-      ASSERT_FALSE(s.AddNew());
-      ASSERT_FALSE(s.Update(r));
+      ASSERT_TRUE(s.AddNew().ok());
+      ASSERT_TRUE(s.Update(r).ok());
     }
   }
   const StoredDesigns stored = ReadStoredDesigns(Path("vokt.mdb").toStdString());

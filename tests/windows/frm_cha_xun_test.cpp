@@ -14,7 +14,9 @@
 #include "windows/records/frm_shuju.h"
 #include "windows/records/record_windows.h"
 #include "store/record_store.h"
-#include "windows/platform/scripted_dialogs.h"
+#include "tests/fixtures/store_assertions.h"
+#include "tests/windows/frame_rows.h"
+#include "tests/doubles/scripted_dialogs.h"
 
 namespace tessavar {
 namespace {
@@ -34,13 +36,13 @@ class FrmChaXunTest : public ::testing::Test {
  protected:
   void SetUp() override {
     path = std::filesystem::path(dir.path().toStdString()) / "vokt.mdb";
-    ASSERT_FALSE(store::CreateEmptyStore(path));
+    ASSERT_STORE_OK(store::CreateEmptyStore(path));
     store::DesignRecordStore s;
-    ASSERT_FALSE(s.Open(path));
+    ASSERT_STORE_OK(s.Open(path));
     for (const DesignRecord& r : {Row("1", "12", "2", "ZYT-55"), Row("2", "12.0", "2"), Row("3", "24", "4"),
                                   Row("4", "12", "2", "ZYT-5"), Row("5", "12", "4")}) {
-      ASSERT_FALSE(s.AddNew());
-      ASSERT_FALSE(s.Update(r));
+      ASSERT_STORE_OK(s.AddNew());
+      ASSERT_STORE_OK(s.Update(r));
     }
     records = std::make_unique<RecordWindows>(dialogs, nullptr, [this] { return path; });
   }
@@ -152,9 +154,9 @@ TEST_F(FrmChaXunTest, PendingEditsAreWrittenWithoutAsking) {
   EXPECT_EQ(Number(), "3");
   EXPECT_TRUE(dialogs.calls.empty());
   store::DesignRecordStore s;
-  ASSERT_FALSE(s.Open(path));
+  ASSERT_STORE_OK(s.Open(path));
   DesignRecord first;
-  s.Read(first);
+  ASSERT_STORE_OK(s.Read(first));
   EXPECT_EQ(first.Get("电机型号"), "edited");
 }
 
@@ -186,6 +188,11 @@ TEST_F(FrmChaXunTest, ManagerCloseUnloadsTheDialogAndReopeningStartsAfresh) {
   FrmChaXun& again = records->ShowFindDialog();
   EXPECT_FALSE(again.Check(0)->isChecked());
   EXPECT_TRUE(again.Value(2)->text().isEmpty());
+}
+
+TEST_F(FrmChaXunTest, FirstRowClearOfTheFrameBorder) {
+  FrmChaXun& d = records->ShowFindDialog();
+  fixtures::ExpectRowsClearOfFrameBorders(&d);
 }
 
 }  // namespace

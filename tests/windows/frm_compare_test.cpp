@@ -71,16 +71,16 @@ TEST(FrmCompare, ShowsTheBatchTableReadsTheCurvesAndExports) {
 TEST(CompareChoice, TicksStoredDesignsAndFilesTwoToFour) {
   QTemporaryDir dir;
   const std::string store = dir.filePath("vokt.mdb").toStdString();
-  ASSERT_FALSE(store::CreateEmptyStore(store));
+  ASSERT_TRUE(store::CreateEmptyStore(store).ok());
   {
     store::DesignRecordStore s;
-    ASSERT_FALSE(s.Open(store));
+    ASSERT_TRUE(s.Open(store).ok());
     for (const char* number : {"1", "2"}) {
       store::DesignRecord r;
       for (const auto& [box, text] : Example("ferrite-arc-pear").texts) r.SetByControl(box, text);
       r.Set(store::kNumberColumn, number);
-      ASSERT_FALSE(s.AddNew());
-      ASSERT_FALSE(s.Update(r));
+      ASSERT_TRUE(s.AddNew().ok());
+      ASSERT_TRUE(s.Update(r).ok());
     }
   }
   ScriptedDialogs dialogs;

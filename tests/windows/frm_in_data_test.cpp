@@ -15,7 +15,8 @@
 #include <QTimer>
 
 #include "windows/design/frm_in_data.h"
-#include "windows/platform/scripted_dialogs.h"
+#include "tests/windows/frame_rows.h"
+#include "tests/doubles/scripted_dialogs.h"
 
 namespace tessavar {
 namespace {
@@ -235,6 +236,24 @@ TEST_F(FrmInDataTest, ClickedTabShowsItsOwnPageWhileABoxHasFocus) {
       EXPECT_FALSE(window.Tabs()->widget(1 - tab)->isVisible()) << focused << " tab " << tab;
     }
   }
+}
+
+// Widths and places the layout gives in twips: the model box its full 1815 twips inside its frame,
+// the slot frame's unit note at (3720, 3720); the first rows of every frame below its border line,
+// and one face (the serif CJK one) for the window and its frames.
+TEST_F(FrmInDataTest, WideBoxNoteAndFramesAsLaidOut) {
+  window.show();
+  QLineEdit* type = Box("TxtType");
+  EXPECT_EQ(type->width(), 121);
+  EXPECT_LE(type->geometry().right(), type->parentWidget()->width() - 4);
+  auto* note = window.findChild<QLabel*>("LblUnitSlot");
+  ASSERT_NE(note, nullptr);
+  EXPECT_EQ(note->pos(), QPoint(248, 248));
+  for (int tab : {0, 1}) {
+    window.Tabs()->setCurrentIndex(tab);
+    fixtures::ExpectRowsClearOfFrameBorders(&window);
+  }
+  for (QWidget* w : window.findChildren<QGroupBox*>()) EXPECT_EQ(w->font().family(), window.font().family());
 }
 
 }  // namespace

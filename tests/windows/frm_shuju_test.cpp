@@ -17,9 +17,11 @@
 #include "windows/records/frm_shuju.h"
 #include "windows/records/record_windows.h"
 #include "store/record_store.h"
+#include "tests/fixtures/store_assertions.h"
 #include "windows/design/frm_in_data.h"
 #include "windows/design/frm_vice.h"
-#include "windows/platform/scripted_dialogs.h"
+#include "tests/windows/frame_rows.h"
+#include "tests/doubles/scripted_dialogs.h"
 #include "tests/fixtures/stored_records.h"
 
 namespace tessavar {
@@ -68,7 +70,7 @@ class FrmShujuTest : public ::testing::Test {
  protected:
   void SetUp() override {
     path = std::filesystem::path(dir.path().toStdString()) / "vokt.mdb";
-    ASSERT_FALSE(store::CreateEmptyStore(path));
+    ASSERT_STORE_OK(store::CreateEmptyStore(path));
   }
   void TearDown() override {
     records.reset();
@@ -76,10 +78,10 @@ class FrmShujuTest : public ::testing::Test {
   }
   void Seed(const std::vector<DesignRecord>& rows) {
     DesignRecordStore s;
-    ASSERT_FALSE(s.Open(path));
+    ASSERT_STORE_OK(s.Open(path));
     for (const DesignRecord& r : rows) {
-      ASSERT_FALSE(s.AddNew());
-      ASSERT_FALSE(s.Update(r));
+      ASSERT_STORE_OK(s.AddNew());
+      ASSERT_STORE_OK(s.Update(r));
     }
   }
   std::vector<DesignRecord> Stored() { return fixtures::StoredRecords(path); }
@@ -157,7 +159,7 @@ TEST_F(FrmShujuTest, KeepChangesQuestionWritesOnYesAndDropsOnNo) {
     SCOPED_TRACE(c.stored);
     TearDown();
     std::filesystem::remove(path);
-    ASSERT_FALSE(store::CreateEmptyStore(path));
+    ASSERT_STORE_OK(store::CreateEmptyStore(path));
     Seed({Numbered(1), Numbered(2)});
     dialogs.calls.clear();
     FrmShuju& m = Open();
@@ -332,6 +334,13 @@ TEST_F(FrmShujuTest, BoxesAreNamedForAccessibilityAndFiltered) {
   EXPECT_TRUE(m.GradeList()->isEditable());
   EXPECT_EQ(m.Tabs()->count(), 3);
   EXPECT_EQ(m.Tabs()->tabText(2), "&3计算参数与结果");
+}
+
+// Every frame of the manager, the performance row of its third tab included.
+TEST_F(FrmShujuTest, RowsClearOfTheFrameBorders) {
+  FrmShuju& m = Open();
+  m.show();
+  fixtures::ExpectRowsClearOfFrameBorders(&m);
 }
 
 }  // namespace

@@ -34,7 +34,9 @@
 #include "windows/design/chart_files.h"
 #include "windows/design/frm_vice.h"
 #include "windows/platform/picture_box.h"
-#include "windows/platform/scripted_dialogs.h"
+#include "tests/doubles/scripted_dialogs.h"
+#include "tests/windows/frame_rows.h"
+#include "windows/platform/program_folder.h"
 #include "tests/fixtures/small_motor.h"
 
 namespace tessavar {
@@ -49,7 +51,7 @@ double ValOfText(const QString& text) { return ValOf(text.toStdString()).value_o
 class SpanningFields : public MapFieldPort {
  public:
   explicit SpanningFields(FrmVice*& window) : window_(window) {}
-  std::string Text(std::string_view control) const override {
+  std::string Text(std::string_view control) override {
     if (QLineEdit* box = window_ ? window_->Box(control) : nullptr) return box->text().toStdString();
     return MapFieldPort::Text(control);
   }
@@ -363,6 +365,35 @@ TEST_F(FrmViceTest, RejectedOverrideIsShownAndItsBoxSelectedWhileThePictureStays
   }
 }
 
+// The small motor's speed reaches 0 r/min near 303.5 g·cm, well below its starting torque.
+TEST_F(FrmViceTest, ChosenTorqueBeyondStandstillIsAMessageAndThePictureStays) {
+  ASSERT_EQ(engine.RunInputStage(), DesignEngine::RunOutcome::HandedOver);
+  Picture().Clear();
+  Picture().Print("上次的结果", true);
+  const QImage before = Picture().Image();
+  ask.answer = "500";
+  Button("Command4")->setFocus();
+  Button("Command4")->click();
+  ASSERT_EQ(dialogs.calls.size(), 1u);
+  EXPECT_EQ(dialogs.calls[0].text, QString("该转矩下计算转速为零或负值，已超出电机的运行范围，请输入较小的转矩。"));
+  EXPECT_EQ(dialogs.calls[0].title, QString("错误"));
+  EXPECT_EQ(dialogs.calls[0].icon, Dialogs::Icon::Exclamation);
+  EXPECT_EQ(dialogs.calls[0].buttons, Dialogs::Buttons::Ok);
+  EXPECT_EQ(Picture().Image(), before);
+  EXPECT_EQ(Picture().Lines(), QStringList({"上次的结果"}));
+  EXPECT_EQ(window->focusWidget(), Button("Command4"));  // no box is focused
+  EXPECT_EQ(engine.ports().reports, &reports);
+  EXPECT_TRUE(reports.reports.empty());
+  EXPECT_FALSE(window->Busy());
+
+  // A torque the motor can turn at is shown below, as usual.
+  dialogs.calls.clear();
+  ask.answer = "300";
+  Button("Command4")->click();
+  EXPECT_TRUE(dialogs.calls.empty());
+  EXPECT_TRUE(AnyLineContains("转矩 300.00000 g.cm"));
+}
+
 TEST_F(FrmViceTest, APressWhileARoutineRunsDoesNothing) {
   window->Box("TxtDm")->setText("");
   Picture().Print("保留", true);
@@ -488,6 +519,26 @@ TEST_F(FrmViceTest, ChartIgnoresOtherPressesWhileItSweeps) {
 }
 
 
+// A failure the engine raises outside one of its steps ends the button's action, not the window:
+// the reports go back to their owner, the window is idle again and its next press runs.
+TEST_F(FrmViceTest, AnEngineFailureEndsTheActionAndLeavesTheWindowUsable) {
+  ASSERT_EQ(engine.RunInputStage(), DesignEngine::RunOutcome::HandedOver);
+  QSignalSpy idle(window, &FrmVice::idle);
+  clock.onFirstYield = [] { throw StepFailure{}; };
+  clock.yields = 0;
+  Button("Command2")->click();
+  EXPECT_EQ(clock.yields, 1);  // the sweep stopped at its first point
+  EXPECT_FALSE(window->Busy());
+  EXPECT_EQ(idle.count(), 1);
+  EXPECT_EQ(engine.ports().reports, &reports);
+  EXPECT_EQ(engine.ports().surface, static_cast<OutputSurface*>(window->Picture()));
+  Picture().Print("保留", true);
+  Button("Command6")->click();
+  EXPECT_EQ(idle.count(), 2);
+  EXPECT_TRUE(Picture().Lines().isEmpty());
+}
+
+
 // The chart exports of the picture box's context menu.
 QAction* MenuItem(QMenu* menu, const char* name) { return menu->findChild<QAction*>(QString::fromUtf8(name)); }
 
@@ -507,12 +558,12 @@ int PdfPages(const QString& path) {
   return 0;
 }
 
-TEST_F(FrmViceTest, PictureMenuOffersTheTwoExports) {
+TEST_F(FrmViceTest, PictureMenuOffersTheTwoExportsAndTheDesignCheck) {
   EXPECT_EQ(Picture().contextMenuPolicy(), Qt::CustomContextMenu);
   QMenu* menu = window->CreatePictureMenu(window);
   QStringList captions;
   for (QAction* action : menu->actions()) captions << action->text();
-  EXPECT_EQ(captions, QStringList({"保存图表为图片…", "导出曲线数据…"}));
+  EXPECT_EQ(captions, QStringList({"保存图表为图片…", "导出曲线数据…", "", "设计检查(&K)"}));
   delete menu;
 }
 
@@ -632,6 +683,13 @@ TEST_F(FrmViceTest, RefusedNamesAreReportedAndLeaveNoFile) {
   }
   const QStringList left = QDir(folder.path()).entryList(QDir::Files | QDir::Hidden);
   EXPECT_EQ(left.filter(QRegularExpression("^(?!blocker$).*(?<!\\.tmp)$")), QStringList()) << left.join(' ').toStdString();
+}
+
+TEST_F(FrmViceTest, ParameterRowClearOfTheFrameBorderInTheSerifFace) {
+  window->show();
+  fixtures::ExpectRowsClearOfFrameBorders(window);
+  EXPECT_EQ(window->font().family(), ChineseFont(9).family());  // the face of the other windows
+  EXPECT_EQ(window->font().pixelSize(), 12);
 }
 
 }  // namespace

@@ -5,8 +5,12 @@
 #include <cctype>
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QStatusBar>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -17,8 +21,9 @@
 #include <optional>
 
 #include "common/gbk_text.h"
+#include "windows/platform/calculator.h"
 #include "windows/platform/printing.h"
-#include "windows/platform/scripted_dialogs.h"
+#include "tests/doubles/scripted_dialogs.h"
 #include "windows/shell/mfrm.h"
 
 namespace tessavar {
@@ -71,6 +76,7 @@ TEST_F(MFrmTest, MenusWithHiddenItemsAndShortcuts) {
       {"mnuXuanxing", false, {}},   {"mnuSheet", false, {}},        {"mnuDuan", false, {}},
       {"mnuWire", true, Qt::Key_F5}, {"mnuCmp", true, Qt::Key_F12}, {"mnuXian", false, {}},
       {"mnuCao", false, {}},        {"mnuShuJu", true, {}},         {"mnuZiliao", false, {}},
+      {"mnuCheck", true, Qt::Key_F6}, {"mnuLimits", true, {}},
       {"mnuHelpC", true, Qt::Key_F1}, {"mnuAbout", true, {}},
   };
   for (const Item& item : items) {
@@ -104,6 +110,45 @@ TEST_F(MFrmTest, ToolbarShowsNineButtonsWithCaptionsAndTips) {
   EXPECT_EQ(hidden, QStringList({"xinga", "sheet", "duan", "xian", "cao", "ziliao", "exita"}));
   EXPECT_EQ(window.Toolbar()->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
   EXPECT_EQ(window.Hint(), "欢迎使用TessavarCAD系统[版本1.00]");
+}
+
+// Sizes as the classic toolbar had them, and the hints of toolbar and status bar wherever the mouse
+// is over them, buttons and text panel included.
+TEST_F(MFrmTest, ToolbarAndStatusBarSizesAndHints) {
+  window.show();
+  QToolBar* toolbar = window.Toolbar();
+  EXPECT_EQ(toolbar->height(), 48);
+  int separators = 0;
+  for (QAction* action : toolbar->actions()) {
+    QWidget* widget = toolbar->widgetForAction(action);
+    if (!action->isVisible() || !widget) continue;
+    if (action->isSeparator()) {
+      ++separators;
+      EXPECT_LE(widget->width(), 10) << "separator";
+    } else {
+      EXPECT_EQ(widget->size(), QSize(31, 42)) << action->text().toStdString();
+    }
+  }
+  EXPECT_EQ(separators, 4);
+  const auto moveOver = [](QWidget* widget) {
+    QMouseEvent move(QEvent::MouseMove, QPointF(widget->width() / 2, widget->height() / 2),
+                     widget->mapToGlobal(QPointF(widget->width() / 2, widget->height() / 2)), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &move);
+  };
+  const QString toolbarHint =
+      "这是工具栏，用鼠标左键点击按钮，即可实现相应的功能；在按钮上停留片刻，即弹出功能简介";
+  const QString statusHint = "这里是状态栏，会显示鼠标指针处的信息 遇到问题请按F1或<帮助>获得帮助";
+  for (const char* key : {"opena", "cmpa"}) {
+    window.SetHint(QString());
+    moveOver(toolbar->widgetForAction(window.findChild<QAction*>(key)));
+    EXPECT_EQ(window.Hint(), toolbarHint) << key;
+  }
+  auto* text = window.findChild<QLabel*>("SBarText");
+  ASSERT_NE(text, nullptr);
+  EXPECT_GT(text->width(), window.statusBar()->width() / 2);
+  moveOver(text);
+  EXPECT_EQ(window.Hint(), statusHint);
 }
 
 TEST_F(MFrmTest, UnknownToolbarKeysDoNothing) {
@@ -173,6 +218,13 @@ TEST_F(MFrmTest, SaveAsFlags) {
   EXPECT_TRUE(window.sheetHasFile());
   EXPECT_EQ(window.sheetPath(), Path("c.txt"));
 
+  // A name typed without extension gets the filter's.
+  dialogs.fileNames = {Path("plain")};
+  window.SaveAs();
+  EXPECT_EQ(ReadBytes(Path("plain.txt")), QByteArray("sheet\r\n"));
+  EXPECT_EQ(window.sheetPath(), Path("plain.txt"));
+  EXPECT_FALSE(QFile::exists(Path("plain")));
+
   // A failed write keeps the flags but takes the new name.
   window.RTxt()->appendPlainText("more");
   dialogs.fileNames = {Path("no-such-folder/d.txt")};
@@ -222,8 +274,37 @@ TEST_F(MFrmTest, MissingCalculatorSaysSo) {
   qputenv("PATH", folder.path().toLocal8Bit());
   window.ToolbarClick("cmpa");
   qputenv("PATH", path);
-  EXPECT_EQ(dialogs.MessageTexts(), QStringList({"请把计算器程序 Calc.exe 放到 Windows\\ 目录下。"}));
+  ASSERT_EQ(dialogs.MessageTexts().size(), 1);
+  // Every program looked for is named, and so is a Debian package to install.
+  for (const QString& program : CalculatorPrograms())
+    EXPECT_TRUE(dialogs.MessageTexts()[0].contains(program)) << program.toStdString();
+  EXPECT_TRUE(dialogs.MessageTexts()[0].contains("sudo apt install gnome-calculator"));
+  EXPECT_TRUE(dialogs.MessageTexts()[0].contains("x11-apps"));
   EXPECT_EQ(dialogs.calls[0].title, "Tessavar");
+}
+
+TEST_F(MFrmTest, PrintingWithoutPrinterSaysSoAndOffersThePdf) {
+  if (printing::HasPrinter()) GTEST_SKIP() << "this machine has a default printer";
+  window.SetSheetText("电磁设计计算单");
+  window.Print();  // answered No
+  ASSERT_EQ(dialogs.calls.size(), 1u);
+  EXPECT_TRUE(dialogs.calls[0].text.contains("没有找到可用的打印机"));
+  dialogs.answers = {Answer::Yes};
+  dialogs.fileNames = {Path("sheet")};
+  window.findChild<QAction*>("MnuPrint")->trigger();
+  ASSERT_EQ(dialogs.calls.size(), 3u);
+  EXPECT_EQ(dialogs.calls[2].kind, ScriptedDialogs::Kind::SaveFile);
+  EXPECT_TRUE(ReadBytes(Path("sheet.pdf")).startsWith("%PDF"));
+}
+
+TEST_F(MFrmTest, FileMenuOffersThePdfExport) {
+  QAction* pdf = window.findChild<QAction*>("MnuExportPdf");
+  ASSERT_NE(pdf, nullptr);
+  EXPECT_EQ(pdf->text(), "导出为 PDF…");
+  window.SetSheetText("x");
+  dialogs.fileNames = {Path("m.pdf")};
+  pdf->trigger();
+  EXPECT_TRUE(ReadBytes(Path("m.pdf")).startsWith("%PDF"));
 }
 
 // The closing sequence: the answers given, the questions asked, and whether the program ended.

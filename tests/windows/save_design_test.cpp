@@ -15,9 +15,10 @@
 #include "windows/records/frm_shuju.h"
 #include "windows/records/record_windows.h"
 #include "store/record_store.h"
+#include "tests/fixtures/store_assertions.h"
 #include "windows/design/frm_in_data.h"
 #include "windows/design/frm_vice.h"
-#include "windows/platform/scripted_dialogs.h"
+#include "tests/doubles/scripted_dialogs.h"
 #include "tests/fixtures/stored_records.h"
 
 namespace tessavar {
@@ -30,7 +31,7 @@ class SaveDesignTest : public ::testing::Test {
   void SetUp() override {
     folder = dir.path().toStdString();
     path = std::filesystem::path(folder) / "vokt.mdb";
-    ASSERT_FALSE(store::CreateEmptyStore(path));
+    ASSERT_STORE_OK(store::CreateEmptyStore(path));
     files = std::make_unique<FileSheetPort>(folder);
     ASSERT_TRUE(files->OpenForWrite(kSheetChannel, kSheetFile));
     ASSERT_TRUE(files->Write(kSheetChannel, "设计计算单\r\n第二行\r\n"));
@@ -151,9 +152,9 @@ TEST_F(SaveDesignTest, NumberRepeatsAfterADeletion) {
   ASSERT_TRUE(Save());
   {
     store::DesignRecordStore s;
-    ASSERT_FALSE(s.Open(path));
-    ASSERT_FALSE(s.MoveNext());
-    ASSERT_FALSE(s.Delete());
+    ASSERT_STORE_OK(s.Open(path));
+    ASSERT_STORE_OK(s.MoveNext());
+    ASSERT_STORE_OK(s.Delete());
   }
   ASSERT_TRUE(Save());
   const std::vector<DesignRecord> rows = Stored();

@@ -20,10 +20,11 @@
 #include "windows/records/frm_shuju.h"
 #include "windows/records/record_windows.h"
 #include "store/record_store.h"
+#include "tests/fixtures/store_assertions.h"
 #include "windows/design/frm_in_data.h"
 #include "windows/design/frm_vice.h"
 #include "windows/platform/picture_box.h"
-#include "windows/platform/scripted_dialogs.h"
+#include "tests/doubles/scripted_dialogs.h"
 #include "windows/shell/mfrm.h"
 #include "windows/shell/workbench.h"
 
@@ -137,6 +138,43 @@ TEST_F(WorkbenchTest, FailingChecksAreShownOnTheirTabAndBox) {
   }
 }
 
+TEST_F(WorkbenchTest, ImpossibleGeometryIsShownOnTheArmatureTabWithTheBoxToChange) {
+  struct Case {
+    const char* box;
+    const char* text;
+    const char* message;
+    const char* focus;
+  };
+  const Case cases[] = {
+      // a 3.6 cm can leaves no room for the magnets around a 3.2 cm armature
+      {"TxtD1", "3.6", "磁钢厚度为零或负值：机壳内径小于电枢外径加两倍气隙，请检查机壳外径、机壳厚度、气隙与电枢外径。",
+       "TxtD2"},
+      {"TxtD2i", "2.0", "电枢轭高为零或负值：槽深与冲片内径超出了电枢外径，请检查槽形尺寸与电枢冲片内径。", "TxtD2i"},
+      {"Txtbt2", "-0.1", "电枢齿宽为零或负值：槽太宽或槽数太多，请检查槽形尺寸、槽数与齿宽。", "Txtbt2"},
+  };
+  TypeDesign();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.box);
+    QLineEdit* changed = Input()->Box(c.box);
+    const QString good = changed->text();
+    changed->setText(QString::fromUtf8(c.text));
+    Input()->Tabs()->setCurrentIndex(0);
+    dialogs.calls.clear();
+    Input()->NextButton()->click();
+    ASSERT_EQ(dialogs.calls.size(), 1u);
+    EXPECT_EQ(dialogs.calls[0].text, QString::fromUtf8(c.message));
+    EXPECT_EQ(dialogs.calls[0].title, "错误");
+    EXPECT_EQ(dialogs.calls[0].icon, Dialogs::Icon::Exclamation);
+    EXPECT_EQ(Input()->Tabs()->currentIndex(), 1);
+    QLineEdit* focused = Input()->Box(c.focus);
+    EXPECT_EQ(Input()->focusWidget(), focused);
+    EXPECT_EQ(focused->selectedText(), focused->text());
+    EXPECT_TRUE(Input()->isVisible());
+    EXPECT_EQ(bench.performanceWindow(false), nullptr);
+    changed->setText(good);
+  }
+}
+
 TEST_F(WorkbenchTest, WindingCommandShowsInputAndUnloadsPerformanceWindow) {
   TypeDesign();
   Input()->NextButton()->click();
@@ -212,7 +250,7 @@ QStringList SheetWithoutDate(Workbench& bench) {
 }
 
 TEST_F(WorkbenchTest, SavedRunIsRecordOneAndItsRecalculationGivesTheSameSheet) {
-  ASSERT_FALSE(store::CreateEmptyStore(StorePath()));
+  ASSERT_STORE_OK(store::CreateEmptyStore(StorePath()));
   TypeDesign();
   Input()->NextButton()->click();
   ASSERT_NE(bench.performanceWindow(false), nullptr);
@@ -229,11 +267,11 @@ TEST_F(WorkbenchTest, SavedRunIsRecordOneAndItsRecalculationGivesTheSameSheet) {
   EXPECT_EQ(bench.recordWindows()->Manager(), nullptr);  // unloaded after the save
 
   store::DesignRecordStore stored;
-  ASSERT_FALSE(stored.Open(StorePath()));
+  ASSERT_STORE_OK(stored.Open(StorePath()));
   ASSERT_EQ(stored.RecordCount(), 1);
-  ASSERT_FALSE(stored.MoveFirst());
+  ASSERT_STORE_OK(stored.MoveFirst());
   store::DesignRecord record;
-  ASSERT_FALSE(stored.Read(record));
+  ASSERT_STORE_OK(stored.Read(record));
   EXPECT_EQ(record.GetByControl("TxtBianHao"), "1");
   EXPECT_EQ(record.GetByControl("TxtUn"), "12");
   EXPECT_EQ(record.GetByControl("TxtWs"), bench.performanceWindow(false)->Box("TxtWs")->text().toStdString());
@@ -259,10 +297,40 @@ TEST_F(WorkbenchTest, SavedRunIsRecordOneAndItsRecalculationGivesTheSameSheet) {
   for (qsizetype i = 0; i < std::max(again.size(), sheet.size()); ++i) {
     ASSERT_EQ(again.value(i).toStdString(), sheet.value(i).toStdString()) << "line " << i + 1;
   }
+  // The stored texts the recalculation put into the boxes show from their start ("2.0000000238…"),
+  // in both design windows.
+  FrmVice* vice = bench.performanceWindow(false);
+  ASSERT_NE(vice, nullptr);
+  EXPECT_GT(vice->Box("Txtujb")->text().size(), 8) << vice->Box("Txtujb")->text().toStdString();
+  for (const char* name : {"Txtujb", "TxtBing", "TxtDm", "TxtWs"})
+    EXPECT_EQ(vice->Box(name)->cursorPosition(), 0) << name;
+  for (const char* name : {"TxtType", "TxtIIn", "Txtd24lx"}) EXPECT_EQ(Input()->Box(name)->cursorPosition(), 0) << name;
+}
+
+TEST_F(WorkbenchTest, RecalculatedRecordWithImpossibleGeometryIsRefused) {
+  ASSERT_FALSE(store::CreateEmptyStore(StorePath()));
+  TypeDesign();
+  Input()->NextButton()->click();
+  ASSERT_NE(bench.performanceWindow(false), nullptr);
+  ViceButton(bench, "CmdShuJu")->click();
+  bench.mainWindow()->findChild<QAction*>("mnuShuJu")->trigger();
+  FrmShuju* manager = bench.recordWindows()->Manager();
+  ASSERT_NE(manager, nullptr);
+  // The stored design with a slot deeper than the armature's radius allows.
+  manager->Box("Txtd24lx")->setText("1.5");
+  manager->Button("Command1")->click();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  ASSERT_TRUE(Input()->isVisible());
+  ASSERT_EQ(Input()->Box("Txtd24lx")->text(), "1.5");
+  dialogs.calls.clear();
+  Input()->NextButton()->click();
+  EXPECT_EQ(Warnings(), QStringList({"电枢轭高为零或负值：槽深与冲片内径超出了电枢外径，请检查槽形尺寸与电枢冲片内径。"}));
+  EXPECT_EQ(Input()->Tabs()->currentIndex(), 1);
+  EXPECT_EQ(Input()->focusWidget(), Input()->Box("TxtD2i"));
 }
 
 TEST_F(WorkbenchTest, ManagerCommandsShowTheManagerAndItsHintsReachTheStatusBar) {
-  ASSERT_FALSE(store::CreateEmptyStore(StorePath()));
+  ASSERT_STORE_OK(store::CreateEmptyStore(StorePath()));
   const std::function<void()> commands[] = {
       [this] { bench.mainWindow()->findChild<QAction*>("mnuShuJu")->trigger(); },
       [this] { bench.mainWindow()->ToolbarClick("shuju"); },
@@ -283,7 +351,7 @@ TEST_F(WorkbenchTest, ManagerCommandsShowTheManagerAndItsHintsReachTheStatusBar)
 }
 
 TEST_F(WorkbenchTest, ProgramEndDropsTheManagerWithoutAskingAboutItsEdits) {
-  ASSERT_FALSE(store::CreateEmptyStore(StorePath()));
+  ASSERT_STORE_OK(store::CreateEmptyStore(StorePath()));
   bench.ShowManager();
   QPointer<FrmShuju> manager = bench.recordWindows()->Manager();
   ASSERT_NE(manager, nullptr);
@@ -296,7 +364,7 @@ TEST_F(WorkbenchTest, ProgramEndDropsTheManagerWithoutAskingAboutItsEdits) {
   EXPECT_EQ(manager, nullptr);
   EXPECT_EQ(bench.recordWindows(), nullptr);
   store::DesignRecordStore stored;
-  ASSERT_FALSE(stored.Open(StorePath()));
+  ASSERT_STORE_OK(stored.Open(StorePath()));
   EXPECT_EQ(stored.RecordCount(), 0);
 }
 

@@ -12,7 +12,9 @@
 #include <QTimer>
 #include <algorithm>
 
+#include "engine/box_names.h"
 #include "windows/design/input_frames.h"
+#include "windows/platform/classic_frames.h"
 #include "windows/platform/dialogs.h"
 #include "windows/platform/help_viewer.h"
 #include "windows/platform/printing.h"
@@ -28,13 +30,31 @@ constexpr int kTabStrip = InputFrames::kTabStrip;
 const QString kWindowHint =
     QStringLiteral("请仔细检查输入数据，务必准确无误！确认后可按<下一步>进行主相绕组设计");
 
-const char* const kFocusOrder[] = {
-    "TxtType", "TxtUn", "TxtIIn", "TxtNn", "TxtPn", "Txtp", "TxtQxishu", "TxtUr", "Txtag", "TxtBr", "TxtUm",
-    "TxtD1", "TxtHj1", "TxtLk", "Txtg", "TxtL1", "TxtWaDu", "OptCiWa", "OptCiHuan", "OptTieYang", "OptLvnie",
-    "OptXitu", "SSTabInData", "TxtD2", "TxtD2i", "TxtZ", "TxtL2", "CmbCL", "TxtKfe", "Txtbt2", "TxtDk", "Txtbk",
-    "TxtK", "TxtBb", "TxtLb", "OptZhuanlx", "OptZhuanpd", "OptZhuanyx", "TxtW20lx", "Txtr21lx", "Txtr23lx",
-    "Txtd20lx", "Txtd24lx", "TxtW20pd", "TxtW21pd", "TxtW23pd", "Txtd20pd", "Txtd21pd", "Txtd24pd", "TxtW20yx",
-    "Txtd20yx", "Txtr21yx", "Cmdok", "Command2", "Cmdend", "CmdBack", "Command1"};
+// The buttons after the design's boxes and options in the focus order.
+constexpr std::string_view kButtonFocusOrder[] = {"Cmdok", "Command2", "Cmdend", "CmdBack", "Command1"};
+
+// The design order of the boxes, options and grade list, with the tab strip between the two tabs,
+// then the buttons.
+std::vector<std::string> FocusOrder() {
+  std::vector<std::string> names;
+  int tab = 0;
+  for (const DesignStep& step : DesignOrder()) {
+    switch (step.kind) {
+      case DesignStep::Kind::Box:
+        if (step.box->tab != tab) names.emplace_back("SSTabInData");
+        tab = step.box->tab;
+        names.emplace_back(step.box->name);
+        break;
+      case DesignStep::Kind::Options:
+        for (std::string_view option : step.group->options)
+          if (!option.empty()) names.emplace_back(option);
+        break;
+      case DesignStep::Kind::Grade: names.emplace_back(kGradeListName); break;
+    }
+  }
+  for (std::string_view button : kButtonFocusOrder) names.emplace_back(button);
+  return names;
+}
 
 }  // namespace
 
@@ -52,6 +72,7 @@ FrmInData::FrmInData(Dialogs& dialogs, QWidget* parent) : QWidget(parent, Qt::Wi
   BuildTabs();
   BuildButtons();
   BuildFocusOrder();
+  UseClassicFrames(this);
   Load();
 }
 
@@ -96,15 +117,19 @@ void FrmInData::BuildTabs() {
 }
 
 void FrmInData::BuildButtons() {
-  struct ButtonSpec {
+  struct ButtonLayout {
     const char* name;
     const char* caption;
-    int left;
+    int left;  // twips; every button stands at top 5040 and is 1335 × 375
   };
-  const ButtonSpec specs[] = {{"Command1", "帮助(&H)", 300},   {"Command2", "打开数据库(&O)", 3060},
-                              {"CmdBack", "上一步(&B)", 4620}, {"Cmdok", "下一步(&N)", 6180},
-                              {"Cmdend", "打印(&P)", 7740}};
-  for (const ButtonSpec& item : specs) {
+  const ButtonLayout buttons[] = {
+      {.name = "Command1", .caption = "帮助(&H)", .left = 300},
+      {.name = "Command2", .caption = "打开数据库(&O)", .left = 3060},
+      {.name = "CmdBack", .caption = "上一步(&B)", .left = 4620},
+      {.name = "Cmdok", .caption = "下一步(&N)", .left = 6180},
+      {.name = "Cmdend", .caption = "打印(&P)", .left = 7740},
+  };
+  for (const ButtonLayout& item : buttons) {
     auto* button = new QPushButton(QString::fromUtf8(item.caption), this);
     button->setObjectName(QString::fromUtf8(item.name));
     button->setGeometry(Px(item.left), Px(5040), Px(1335), Px(375));
@@ -122,7 +147,7 @@ void FrmInData::BuildButtons() {
 }
 
 void FrmInData::BuildFocusOrder() {
-  for (const char* name : kFocusOrder) {
+  for (const std::string& name : FocusOrder()) {
     QWidget* widget = Control(name);
     if (!widget) continue;
     if (!focusOrder_.empty()) setTabOrder(focusOrder_.back(), widget);

@@ -86,6 +86,10 @@ class FrmInData : public QWidget, public ReportPort {
   bool blink_ = false;
   std::unique_ptr<InputFrames> frames_;  // FraEding … FrmZhuanzipan with their boxes and options
   std::vector<QWidget*> focusOrder_;
+
+ public:
+  // The controls in the order Tab moves through them.
+  const std::vector<QWidget*>& FocusChain() const { return focusOrder_; }
 };
 
 }  // namespace tessavar

@@ -1,5 +1,6 @@
 #include "windows/design/frm_vice.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
@@ -22,9 +23,12 @@
 #include "batch/chart_export.h"
 #include "windows/design/chart_files.h"
 #include "windows/design/key_filters.h"
+#include "windows/platform/classic_frames.h"
 #include "windows/platform/dialogs.h"
 #include "windows/platform/picture_box.h"
+#include "windows/platform/program_folder.h"
 #include "windows/platform/twips.h"
+#include "windows/platform/program_text.h"
 
 namespace tessavar {
 
@@ -44,49 +48,51 @@ const char* const kHint =
     "绘制曲线或计算磁路可能需要0.1~3分钟，此时屏幕上没有其他提示，最好不要作其他操作，请耐心地、静心地等待。谢谢。";
 
 // One row of captions and boxes, left to right; each caption ends where the next element starts.
-struct BoxSpec {
+struct BoxLayout {
   const char* name;
   int left;
   int width;
   bool integerOnly;   // turns per coil: digits only
   const char* quantity;
 };
-constexpr BoxSpec kBoxes[] = {
-    {"Txtujb", 900, 555, false, "电刷压降"},
-    {"TxtBing", 2520, 675, false, "杂散损耗"},
-    {"TxtDm", 4620, 675, false, "绕组裸线直径"},
-    {"TxtWs", 8220, 555, true, "每线圈匝数"},
+constexpr BoxLayout kBoxes[] = {
+    {.name = "Txtujb", .left = 900, .width = 555, .integerOnly = false, .quantity = "电刷压降"},
+    {.name = "TxtBing", .left = 2520, .width = 675, .integerOnly = false, .quantity = "杂散损耗"},
+    {.name = "TxtDm", .left = 4620, .width = 675, .integerOnly = false, .quantity = "绕组裸线直径"},
+    {.name = "TxtWs", .left = 8220, .width = 555, .integerOnly = true, .quantity = "每线圈匝数"},
 };
 
-struct CaptionSpec {
+struct CaptionLayout {
   const char* text;
   int left;
   int right;
 };
-constexpr CaptionSpec kCaptions[] = {
-    {"电刷压降", 180, 900},
-    {"V  杂散损耗", 1500, 2520},
-    {"W  绕组裸线直径", 3240, 4620},
-    {"mm  每线圈匝数（槽导体数的一半）", 5340, 8220},
-    {"根", 8820, 9075},
+constexpr CaptionLayout kCaptions[] = {
+    {.text = "电刷压降", .left = 180, .right = 900},
+    {.text = "V  杂散损耗", .left = 1500, .right = 2520},
+    {.text = "W  绕组裸线直径", .left = 3240, .right = 4620},
+    {.text = "mm  每线圈匝数（槽导体数的一半）", .left = 5340, .right = 8220},
+    {.text = "根", .left = 8820, .right = 9075},
 };
 
-struct ButtonSpec {
+struct ButtonLayout {
   const char* name;
   const char* caption;
   int left, top, width, height;
-  const char* tip;
+  const char* tip = "";
 };
-constexpr ButtonSpec kButtons[] = {
-    {"Command6", "清屏(&L)", 7920, 1020, 1215, 615, ""},
-    {"Command3", "确认输入并计算性能(&J)", 7860, 2520, 1335, 675, ""},
-    {"Command2", "绘制工作特性曲线图(Q)", 7860, 3180, 1335, 675, "负载特性曲线"},
-    {"Command4", "计算指定工作点性能(X)", 7860, 3840, 1335, 675, "指定功率点运行性能"},
-    {"CmdHelp", "帮助(&H)", 300, 5040, 1335, 375, ""},
-    {"CmdShuJu", "存到数据库(&U)", 3180, 5040, 1335, 375, ""},
-    {"CmdBack", "上一步(&B)", 4740, 5040, 1335, 375, ""},
-    {"Cmdok", "设计计算单(&D)", 6300, 5040, 1335, 375, ""},
-    {"Cmdend", "打  印(&P)", 7860, 5040, 1335, 375, ""},
+constexpr ButtonLayout kButtons[] = {
+    {.name = "Command6", .caption = "清屏(&L)", .left = 7920, .top = 1020, .width = 1215, .height = 615},
+    {.name = "Command3", .caption = "确认输入并计算性能(&J)", .left = 7860, .top = 2520, .width = 1335, .height = 675},
+    {.name = "Command2", .caption = "绘制工作特性曲线图(Q)", .left = 7860, .top = 3180, .width = 1335, .height = 675,
+     .tip = "负载特性曲线"},
+    {.name = "Command4", .caption = "计算指定工作点性能(X)", .left = 7860, .top = 3840, .width = 1335, .height = 675,
+     .tip = "指定功率点运行性能"},
+    {.name = "CmdHelp", .caption = "帮助(&H)", .left = 300, .top = 5040, .width = 1335, .height = 375},
+    {.name = "CmdShuJu", .caption = "存到数据库(&U)", .left = 3180, .top = 5040, .width = 1335, .height = 375},
+    {.name = "CmdBack", .caption = "上一步(&B)", .left = 4740, .top = 5040, .width = 1335, .height = 375},
+    {.name = "Cmdok", .caption = "设计计算单(&D)", .left = 6300, .top = 5040, .width = 1335, .height = 375},
+    {.name = "Cmdend", .caption = "打  印(&P)", .left = 7860, .top = 5040, .width = 1335, .height = 375},
 };
 
 const char* const kNoDesignYet =
@@ -151,6 +157,10 @@ FrmVice::FrmVice(DesignEngine& engine, Dialogs& dialogs, QWidget* parent)
   ui_->presenter = new Presenter(*this);
   setObjectName(QStringLiteral("FrmVice"));
   setWindowTitle(QStringLiteral("绕组设计-[校验性能]"));
+  // The serif face of the other design windows, at the classic 9 points.
+  QFont font = ChineseFont(9);
+  font.setPixelSize(12);
+  setFont(font);
   setFixedSize(PxNearest(kWindowWidth), PxNearest(kWindowHeight));
   setMouseTracking(true);
 
@@ -168,10 +178,15 @@ FrmVice::FrmVice(DesignEngine& engine, Dialogs& dialogs, QWidget* parent)
   });
   BuildButtons();
   SetFocusOrder();
+  UseClassicFrames(this);
+  auto* check = new QAction(this);
+  check->setShortcut(QKeySequence(Qt::Key_F6));
+  connect(check, &QAction::triggered, this, &FrmVice::checkRequested);
+  addAction(check);
 
   // As loaded: the stray-loss box shows its value with four decimals, "0.0000" when empty.
   QLineEdit* bing = Box("TxtBing");
-  bing->setText(QString::fromStdString(Fmt(ValOf(bing->text().toStdString()).value_or(0), "0.0000")));
+  SetProgramText(bing, QString::fromStdString(Fmt(ValOf(bing->text().toStdString()).value_or(0), "0.0000")));
 }
 
 FrmVice::~FrmVice() {
@@ -191,8 +206,10 @@ void FrmVice::RunOnce(F&& routine) {
   const QPointer<FrmVice> alive(this);
   try {
     routine();
-  } catch (...) {
-    // A routine that fails ends the action silently; the window stays usable.
+  } catch (const StepFailure&) {
+    // A statement of the engine that failed outside its own step ends the action silently, as the
+    // engine's failing statements do; the window stays usable. Anything else is a fault and is not
+    // hidden here.
   }
   if (!alive) return;
   ui_->busy = false;
@@ -204,12 +221,12 @@ void FrmVice::BuildParameterRow() {
   ui_->frame1->setObjectName(QStringLiteral("Frame1"));
   ui_->frame1->setGeometry(TwipsRect(60, 0, 9135, 615));
   int n = 0;
-  for (const CaptionSpec& c : kCaptions) {
+  for (const CaptionLayout& c : kCaptions) {
     auto* label = new QLabel(QString::fromUtf8(c.text), ui_->frame1);
     label->setObjectName(QStringLiteral("Label%1").arg(++n));
     label->setGeometry(TwipsRect(c.left, kRowTop, c.right - c.left - 15, kRowHeight));
   }
-  for (const BoxSpec& b : kBoxes) {
+  for (const BoxLayout& b : kBoxes) {
     auto* box = new QLineEdit(ui_->frame1);
     box->setObjectName(QString::fromUtf8(b.name));
     box->setAccessibleName(QString::fromUtf8(b.quantity));
@@ -225,7 +242,7 @@ void FrmVice::BuildParameterRow() {
 }
 
 void FrmVice::BuildButtons() {
-  for (const ButtonSpec& b : kButtons) {
+  for (const ButtonLayout& b : kButtons) {
     auto* button = new WrapButton(QString::fromUtf8(b.caption), this);
     button->setObjectName(QString::fromUtf8(b.name));
     button->setGeometry(TwipsRect(b.left, b.top, b.width, b.height));
@@ -277,13 +294,7 @@ bool FrmVice::Busy() const { return ui_->busy; }
 // Runs an engine routine with its reports shown by this window (the recalculation's two checks name
 // this window's boxes), then gives the reports back to whoever had them.
 void FrmVice::RunEngine(void (DesignEngine::*routine)()) {
-  EnginePorts& ports = engine_.ports();
-  struct Restore {
-    EnginePorts& ports;
-    ReportPort* previous;
-    ~Restore() { ports.reports = previous; }
-  } restore{ports, ports.reports};
-  ports.reports = ui_->presenter;
+  const PortOverride reports(engine_.ports().reports, ui_->presenter);
   (engine_.*routine)();
 }
 
@@ -294,6 +305,10 @@ QMenu* FrmVice::CreatePictureMenu(QWidget* parent) {
   picture->setObjectName(QStringLiteral("mnuSaveChart"));
   QAction* curves = menu->addAction(QStringLiteral("导出曲线数据…"), this, [this] { RunOnce([this] { ExportCurveData(); }); });
   curves->setObjectName(QStringLiteral("mnuExportCurves"));
+  menu->addSeparator();
+  QAction* check = menu->addAction(QStringLiteral("设计检查(&K)"), this, &FrmVice::checkRequested);
+  check->setObjectName(QStringLiteral("mnuCheck"));
+  check->setShortcut(QKeySequence(Qt::Key_F6));
   return menu;
 }
 
@@ -307,19 +322,9 @@ bool FrmVice::RefuseWithoutDesign() {
 // The engine's chart routine onto another surface, from the pen the picture box has, as the chart
 // button draws it; the picture box itself is left as it is.
 void FrmVice::DrawChartOn(OutputSurface& surface) {
-  EnginePorts& ports = engine_.ports();
-  struct Restore {
-    EnginePorts& ports;
-    OutputSurface* surface;
-    ReportPort* reports;
-    ~Restore() {
-      ports.surface = surface;
-      ports.reports = reports;
-    }
-  } restore{ports, ports.surface, ports.reports};
   surface.SetForeColor(ui_->picture->ForeColor());
-  ports.surface = &surface;
-  ports.reports = ui_->presenter;
+  const PortOverride drawing(engine_.ports().surface, &surface);
+  const PortOverride reports(engine_.ports().reports, ui_->presenter);
   engine_.DrawWorkingCharacteristics();
 }
 

@@ -38,7 +38,8 @@ class FrmVice : public QWidget {
   void SetDesignRun(bool run) { designRun_ = run; }
   bool DesignRun() const { return designRun_; }
 
-  // The picture box's context menu (owned by parent): "保存图表为图片…", "导出曲线数据…".
+  // The picture box's context menu (owned by parent): "保存图表为图片…", "导出曲线数据…",
+  // "设计检查(&K)".
   QMenu* CreatePictureMenu(QWidget* parent);
   // The chart of the current design, drawn anew onto a PNG, SVG or PDF file chosen by its ending.
   void SaveChartPicture();
@@ -50,6 +51,7 @@ class FrmVice : public QWidget {
   void saveRequested();      // "存到数据库(&U)"
   void helpRequested();      // "帮助(&H)"
   void printRequested();     // "打  印(&P)"
+  void checkRequested();     // "设计检查(&K)" (F6, also in the picture box's context menu)
   void statusHint(const QString& hint);
   void idle();  // a routine of this window has ended and the window may be unloaded
 

@@ -9,6 +9,7 @@
 #include <QRadioButton>
 #include <algorithm>
 
+#include "engine/box_names.h"
 #include "engine/motor_design.h"
 #include "windows/design/slot_picture.h"
 #include "windows/platform/program_folder.h"
@@ -35,7 +36,7 @@ using K = KeyFilterKind;
 
 struct Row {
   const char* name;
-  const char* caption;
+  const char* caption = nullptr;  // only for a row that is no design box (the grade list)
   const char* unit = "";
   const char* initial = "";
   int widthTwips = 615;
@@ -45,21 +46,33 @@ struct Row {
   bool tipOnCaption = false;
 };
 
+// The caption of a design box, from the box table.
+QString BoxCaption(std::string_view name) {
+  for (const DesignBox& box : kDesignBoxes)
+    if (box.name == name) return QString::fromUtf8(box.caption.data(), qsizetype(box.caption.size()));
+  return {};
+}
+
+QString CaptionOf(const Row& row) { return row.caption ? QString::fromUtf8(row.caption) : BoxCaption(row.name); }
+
 struct SlotColumn {
   SlotShape shape;
   const char* option;
   const char* caption;
-  std::vector<std::pair<const char*, const char*>> boxes;  // caption, control
+  std::vector<const char*> boxes;  // control names, top to bottom
 };
 
 const std::vector<SlotColumn>& SlotColumns() {
   static const std::vector<SlotColumn> columns = {
-      {SlotShape::Pear, "OptZhuanlx", "转子梨形槽",
-       {{"W20=", "TxtW20lx"}, {"W21=", "Txtr21lx"}, {"r23=", "Txtr23lx"}, {"d20=", "Txtd20lx"}, {"d24=", "Txtd24lx"}}},
-      {SlotShape::FlatBottom, "OptZhuanpd", "转子平底槽",
-       {{"W20=", "TxtW20pd"}, {"W21=", "TxtW21pd"}, {"W23=", "TxtW23pd"}, {"d20=", "Txtd20pd"}, {"d21=", "Txtd21pd"},
-        {"d24=", "Txtd24pd"}}},
-      {SlotShape::Circular, "OptZhuanyx", "转子圆形槽", {{"W20=", "TxtW20yx"}, {"d20=", "Txtd20yx"}, {"r21=", "Txtr21yx"}}},
+      {.shape = SlotShape::Pear,
+       .option = "OptZhuanlx",
+       .caption = "转子梨形槽",
+       .boxes = {"TxtW20lx", "Txtr21lx", "Txtr23lx", "Txtd20lx", "Txtd24lx"}},
+      {.shape = SlotShape::FlatBottom,
+       .option = "OptZhuanpd",
+       .caption = "转子平底槽",
+       .boxes = {"TxtW20pd", "TxtW21pd", "TxtW23pd", "Txtd20pd", "Txtd21pd", "Txtd24pd"}},
+      {.shape = SlotShape::Circular, .option = "OptZhuanyx", .caption = "转子圆形槽", .boxes = {"TxtW20yx", "Txtd20yx", "Txtr21yx"}},
   };
   return columns;
 }
@@ -68,7 +81,7 @@ const std::vector<SlotColumn>& SlotColumns() {
 }  // namespace
 
 // A frame and its rows: placement in twips on the tabbed control, rows in pixels inside the frame.
-struct InputFrameSpec {
+struct FrameLayout {
   const char* name;
   const char* caption;
   int tab;
@@ -79,44 +92,93 @@ struct InputFrameSpec {
 
 namespace {
 
-// Frames and their rows, top to bottom.
-const std::vector<InputFrameSpec>& Frames() {
-  static const std::vector<InputFrameSpec> frames = {
-      {"FraEding", "额定数据", 0, 180, 2100, 2775, 2535, 22, 24,
-       {{"TxtType", "电机型号", "", "", 1815, K::None},
-        {"TxtUn", "额定电压 U =", "伏特（V）"},
-        {"TxtIIn", "额定电流 In=", "安培（A）"},
-        {"TxtNn", "额定转速 Nn=", "r/min"},
-        {"TxtPn", "输出功率 P2n=", "瓦特（W）"},
-        {"Txtp", "电机极数  p =", "（偶数）", "2", 615, K::Integer, "应输入偶数"}}},
-      {"Frame2", "重要系数", 0, 3300, 2100, 2655, 2535, 40, 25,
-       {{"TxtQxishu", "磁钢漏磁系数", "", "1.25"},
-        {"TxtUr", "磁钢导磁率ur=", "", "1.15"},
-        {"Txtag", "极弧系数  ag=", "", "0.637"},
-        {"TxtBr", "磁钢剩磁  Br=", "高斯"},
-        {"TxtUm", "回复系数  um=", "", "1.1", 615, K::Decimal, "", "工作点回复直线的斜率", true}}},
-      {"FraD1", "机壳及磁钢尺寸", 0, 6360, 600, 2715, 4035, 22, 24,
-       {{"TxtD1", "机壳外径 D1=", "厘米(cm)"},
-        {"TxtHj1", "机壳厚度Hj1=", "厘米(cm)"},
-        {"TxtLk", "机壳长度 Lk=", "厘米(cm)"},
-        {"Txtg", "气隙宽度 g =", "厘米(cm)", "0.06"},
-        {"TxtL1", "磁钢长度 L1=", "厘米(cm)"},
-        {"TxtWaDu", "磁钢弧度角", "度"}}},
-      {"FraImport(0)", "转子电枢", 1, 180, 360, 3135, 2475, 17, 21,
-       {{"TxtD2", "转子外径 D2  =", "厘米(cm)"},
-        {"TxtD2i", "转子内径 D2i =", "厘米(cm)"},
-        {"TxtZ", "转子槽数  Z  =", "槽", "", 615, K::Integer},
-        {"TxtL2", "转子叠厚  L2 =", "厘米(cm)"},
-        {"CmbCL", "请选择冲片材料", "", "", 1395, K::None},
-        {"TxtKfe", "冲片叠压系数", ".92<X<.98", "0.96", 615, K::Decimal, "",
-         "0.92~0.98之间，质量越差，数值越小。"},
-        {"Txtbt2", "转子齿宽 bt2 =", "厘米(cm)", "计算"}}},
-      {"FraImport(1)", "换向器与电刷", 1, 180, 2940, 3135, 1815, 18, 20,
-       {{"TxtDk", "换向器外径Dk =", "厘米(cm)"},
-        {"Txtbk", "换向器片宽bk =", "厘米(cm)"},
-        {"TxtK", "换向器片数 K =", "片", "", 615, K::Integer},
-        {"TxtBb", "电刷宽度  Bb =", "厘米(cm)"},
-        {"TxtLb", "电刷长度  Lb =", "厘米(cm)"}}},
+// Frames and their rows, top to bottom. A box's caption comes from the design's box table.
+const std::vector<FrameLayout>& Frames() {
+  static const std::vector<FrameLayout> frames = {
+      {.name = "FraEding",
+       .caption = "额定数据",
+       .tab = 0,
+       .left = 180,
+       .top = 2100,
+       .width = 2775,
+       .height = 2535,
+       .firstRow = 22,
+       .pitch = 24,
+       .rows = {
+           {.name = "TxtType", .widthTwips = 1815, .keys = K::None},
+           {.name = "TxtUn", .unit = "伏特（V）"},
+           {.name = "TxtIIn", .unit = "安培（A）"},
+           {.name = "TxtNn", .unit = "r/min"},
+           {.name = "TxtPn", .unit = "瓦特（W）"},
+           {.name = "Txtp", .unit = "（偶数）", .initial = "2", .keys = K::Integer, .captionTip = "应输入偶数"},
+       }},
+      {.name = "Frame2",
+       .caption = "重要系数",
+       .tab = 0,
+       .left = 3300,
+       .top = 2100,
+       .width = 2655,
+       .height = 2535,
+       .firstRow = 40,
+       .pitch = 25,
+       .rows = {
+           {.name = "TxtQxishu", .initial = "1.25"},
+           {.name = "TxtUr", .initial = "1.15"},
+           {.name = "Txtag", .initial = "0.637"},
+           {.name = "TxtBr", .unit = "高斯"},
+           {.name = "TxtUm", .initial = "1.1", .boxTip = "工作点回复直线的斜率", .tipOnCaption = true},
+       }},
+      {.name = "FraD1",
+       .caption = "机壳及磁钢尺寸",
+       .tab = 0,
+       .left = 6360,
+       .top = 600,
+       .width = 2715,
+       .height = 4035,
+       .firstRow = 22,
+       .pitch = 24,
+       .rows = {
+           {.name = "TxtD1", .unit = "厘米(cm)"},
+           {.name = "TxtHj1", .unit = "厘米(cm)"},
+           {.name = "TxtLk", .unit = "厘米(cm)"},
+           {.name = "Txtg", .unit = "厘米(cm)", .initial = "0.06"},
+           {.name = "TxtL1", .unit = "厘米(cm)"},
+           {.name = "TxtWaDu", .unit = "度"},
+       }},
+      {.name = "FraImport(0)",
+       .caption = "转子电枢",
+       .tab = 1,
+       .left = 180,
+       .top = 360,
+       .width = 3135,
+       .height = 2475,
+       .firstRow = 17,
+       .pitch = 21,
+       .rows = {
+           {.name = "TxtD2", .unit = "厘米(cm)"},
+           {.name = "TxtD2i", .unit = "厘米(cm)"},
+           {.name = "TxtZ", .unit = "槽", .keys = K::Integer},
+           {.name = "TxtL2", .unit = "厘米(cm)"},
+           {.name = "CmbCL", .caption = "请选择冲片材料", .widthTwips = 1395, .keys = K::None},
+           {.name = "TxtKfe", .unit = ".92<X<.98", .initial = "0.96", .boxTip = "0.92~0.98之间，质量越差，数值越小。"},
+           {.name = "Txtbt2", .unit = "厘米(cm)", .initial = "计算"},
+       }},
+      {.name = "FraImport(1)",
+       .caption = "换向器与电刷",
+       .tab = 1,
+       .left = 180,
+       .top = 2940,
+       .width = 3135,
+       .height = 1815,
+       .firstRow = 18,
+       .pitch = 20,
+       .rows = {
+           {.name = "TxtDk", .unit = "厘米(cm)"},
+           {.name = "Txtbk", .unit = "厘米(cm)"},
+           {.name = "TxtK", .unit = "片", .keys = K::Integer},
+           {.name = "TxtBb", .unit = "厘米(cm)"},
+           {.name = "TxtLb", .unit = "厘米(cm)"},
+       }},
   };
   return frames;
 }
@@ -125,7 +187,7 @@ const std::vector<InputFrameSpec>& Frames() {
 InputFrames::InputFrames(QWidget* page0, QWidget* page1, const QFont& font, int fraD1Left) : font_(font) {
   QWidget* pages[2] = {page0, page1};
   QGroupBox* fraD1 = nullptr;
-  for (const InputFrameSpec& item : Frames()) {
+  for (const FrameLayout& item : Frames()) {
     const bool isD1 = std::string_view(item.name) == "FraD1";
     QGroupBox* frame = BuildFrame(item, pages[item.tab], isD1 ? fraD1Left : item.left);
     if (isD1) fraD1 = frame;
@@ -157,11 +219,11 @@ InputFrames::InputFrames(QWidget* page0, QWidget* page1, const QFont& font, int 
   BuildSlotFrame(page1);
 }
 
-QGroupBox* InputFrames::BuildFrame(const InputFrameSpec& item, QWidget* page, int left) {
+QGroupBox* InputFrames::BuildFrame(const FrameLayout& item, QWidget* page, int left) {
   const QFontMetrics metrics(font_);
   int captionWidth = 0;
   for (const Row& row : item.rows)
-    captionWidth = std::max(captionWidth, metrics.horizontalAdvance(QString::fromUtf8(row.caption)));
+    captionWidth = std::max(captionWidth, metrics.horizontalAdvance(CaptionOf(row)));
   captionWidth += 3;
   // A CJK face wider than the classic bitmap font would clip the unit texts: the frame grows a little
   // into the gap beside it, and a wide box (model, grade list) ends inside the frame.
@@ -182,9 +244,12 @@ QGroupBox* InputFrames::BuildFrame(const InputFrameSpec& item, QWidget* page, in
   int y = item.firstRow;
   for (const Row& row : item.rows) {
     const QString name = QString::fromUtf8(row.name);
-    const QString caption = QString::fromUtf8(row.caption);
-    auto* label = MakeFrameLabel(caption, frame, QRect(7, y, captionWidth, kRowHeight), QStringLiteral("Lbl") + name);
-    const int boxLeft = 7 + captionWidth;
+    const QString caption = CaptionOf(row);
+    // A wide box (the model) keeps its full width: it starts nearer its own short caption when the
+    // caption column would push it past the frame's edge.
+    const int ownCaption = 7 + metrics.horizontalAdvance(caption) + 3;
+    const int boxLeft = std::max(ownCaption, std::min(7 + captionWidth, width - 6 - Px(row.widthTwips)));
+    auto* label = MakeFrameLabel(caption, frame, QRect(7, y, boxLeft - 7, kRowHeight), QStringLiteral("Lbl") + name);
     const QRect boxRect(boxLeft, y, std::min(Px(row.widthTwips), width - boxLeft - 6), kRowHeight);
     QWidget* control = nullptr;
     if (name == QLatin1String("CmbCL")) {
@@ -224,18 +289,20 @@ QGroupBox* InputFrames::BuildFrame(const InputFrameSpec& item, QWidget* page, in
 }
 
 void InputFrames::BuildOptions(QWidget* shapeFrame, QWidget* materialFrame) {
-  struct OptionSpec {
+  struct OptionRow {
     const char* name;
     const char* caption;
     QWidget* frame;
     int left, width;
   };
-  const OptionSpec specs[] = {
-      {"OptCiWa", "瓦形", shapeFrame, 14, 70},      {"OptCiHuan", "环形", shapeFrame, 94, 70},
-      {"OptTieYang", "铁氧体", materialFrame, 0, 0}, {"OptLvnie", "铝镍钴", materialFrame, 0, 0},
-      {"OptXitu", "稀土钴", materialFrame, 0, 0},
+  const OptionRow rows[] = {
+      {.name = "OptCiWa", .caption = "瓦形", .frame = shapeFrame, .left = 14, .width = 70},
+      {.name = "OptCiHuan", .caption = "环形", .frame = shapeFrame, .left = 94, .width = 70},
+      {.name = "OptTieYang", .caption = "铁氧体", .frame = materialFrame, .left = 0, .width = 0},
+      {.name = "OptLvnie", .caption = "铝镍钴", .frame = materialFrame, .left = 0, .width = 0},
+      {.name = "OptXitu", .caption = "稀土钴", .frame = materialFrame, .left = 0, .width = 0},
   };
-  for (const OptionSpec& item : specs) {
+  for (const OptionRow& item : rows) {
     auto* option = new QRadioButton(QString::fromUtf8(item.caption), item.frame);
     option->setObjectName(QString::fromUtf8(item.name));
     if (item.width > 0) option->setGeometry(item.left, 19, item.width, 19);
@@ -275,45 +342,46 @@ void InputFrames::BuildSlotFrame(QWidget* page) {
     option->setGeometry(left, 125, 112, 19);
     options_.emplace(column.option, option);
     int y = 148;
-    for (const auto& [caption, name] : column.boxes) {
-      auto* label = MakeFrameLabel(QString::fromUtf8(caption), frame, QRect(left + 4, y, 34, kRowHeight),
+    for (const char* name : column.boxes) {
+      const QString caption = BoxCaption(name);
+      auto* label = MakeFrameLabel(caption, frame, QRect(left + 4, y, 34, kRowHeight),
                               QStringLiteral("Lbl") + QString::fromUtf8(name));
       auto* box = new QLineEdit(frame);
       box->setObjectName(QString::fromUtf8(name));
       box->setGeometry(left + 40, y, Px(615), kRowHeight);
       box->setTextMargins(1, 0, 1, 0);
       InstallKeyFilter(box, KeyFilterKind::Decimal);
-      box->setAccessibleName(QString::fromUtf8(column.caption) + QLatin1Char(' ') + QString::fromUtf8(caption));
+      box->setAccessibleName(QString::fromUtf8(column.caption) + QLatin1Char(' ') + caption);
       label->setBuddy(box);
       boxes_.emplace(name, box);
       y += 21;
     }
     left += 117;
   }
-  MakeFrameLabel(QStringLiteral("单位：厘米(cm)"), frame, QRect(Px(3720) - 8, Px(3720), 100, kRowHeight),
+  MakeFrameLabel(QStringLiteral("单位：厘米(cm)"), frame, QRect(Px(3720), Px(3720), 100, kRowHeight),
             QStringLiteral("LblUnitSlot"));
 }
 
 const std::vector<std::string_view>& InputFrames::BoxNames() {
   static const std::vector<std::string_view> names = [] {
     std::vector<std::string_view> v;
-    for (const InputFrameSpec& frame : Frames())
+    for (const FrameLayout& frame : Frames())
       for (const Row& row : frame.rows)
         if (std::string_view(row.name) != "CmbCL") v.push_back(row.name);
     for (const SlotColumn& column : SlotColumns())
-      for (const auto& box : column.boxes) v.push_back(box.second);
+      for (const char* box : column.boxes) v.push_back(box);
     return v;
   }();
   return names;
 }
 
 KeyFilterKind InputFrames::KeysOf(std::string_view box) {
-  for (const InputFrameSpec& frame : Frames())
+  for (const FrameLayout& frame : Frames())
     for (const Row& row : frame.rows)
       if (box == row.name) return row.keys;
   for (const SlotColumn& column : SlotColumns())
-    for (const auto& entry : column.boxes)
-      if (box == entry.second) return K::Decimal;
+    for (const char* entry : column.boxes)
+      if (box == entry) return K::Decimal;
   return K::None;
 }
 
@@ -321,7 +389,7 @@ const std::vector<std::string_view>& InputFrames::SlotBoxes(std::string_view opt
   static const std::map<std::string_view, std::vector<std::string_view>> boxes = [] {
     std::map<std::string_view, std::vector<std::string_view>> m;
     for (const SlotColumn& column : SlotColumns())
-      for (const auto& box : column.boxes) m[column.option].push_back(box.second);
+      for (const char* box : column.boxes) m[column.option].push_back(box);
     return m;
   }();
   static const std::vector<std::string_view> none;

@@ -28,7 +28,7 @@ class QWidget;
 
 namespace tessavar {
 
-struct InputFrameSpec;
+struct FrameLayout;
 
 // The status-bar hint over the tabbed control of the input window and the data manager.
 extern const QString kInputTabHint;
@@ -71,7 +71,7 @@ class InputFrames {
   void EnableForOption(std::string_view option);
 
  private:
-  QGroupBox* BuildFrame(const InputFrameSpec& item, QWidget* page, int left);
+  QGroupBox* BuildFrame(const FrameLayout& item, QWidget* page, int left);
   void BuildOptions(QWidget* shapeFrame, QWidget* materialFrame);
   void BuildSlotFrame(QWidget* page);
 

@@ -1,5 +1,7 @@
 #include "windows/painting/chart_render.h"
 
+#include <algorithm>
+
 #include <QBuffer>
 #include <QPageLayout>
 #include <QPageSize>
@@ -21,6 +23,9 @@ constexpr int kDpi = 96;
 void DrawOn(QPaintDevice& device, QSize size, const std::function<void(OutputSurface&)>& draw) {
   QPainter painter(&device);
   PainterSurface surface(painter, size);
+  // Texts grow and shrink with the picture, as its columns do; the picture box's size keeps 9 points.
+  surface.SetFontScale(std::min(size.width() / double(kChartPictureSize.width()),
+                                size.height() / double(kChartPictureSize.height())));
   surface.Clear();
   draw(surface);
 }

@@ -44,10 +44,11 @@ void PainterSurface::SetSize(QSize size) {
 // Without a font device, a pixel size rather than a point size: a PDF or SVG device counts other
 // dots per inch than an image, and the text must take the same room on all of them.
 QFont PainterSurface::DeviceFont() const {
-  QFont font(QStringLiteral("Noto Sans CJK SC"));
-  font.setStyleHint(QFont::SansSerif);
+  // The serif CJK face that stands in for 宋体, as in the windows around the picture.
+  QFont font(QStringLiteral("Noto Serif CJK SC"));
+  font.setStyleHint(QFont::Serif);
   if (style_.fontDevice) {
-    font.setPointSizeF(fontPoints_);
+    font.setPointSizeF(fontPoints_ * fontScale_);
   } else {
     font.setPixelSize(std::max(1, static_cast<int>(std::lround(EmPixels()))));
   }
@@ -58,7 +59,7 @@ QFontMetricsF PainterSurface::Metrics() const {
   return style_.fontDevice ? QFontMetricsF(DeviceFont(), style_.fontDevice) : QFontMetricsF(DeviceFont());
 }
 
-double PainterSurface::EmPixels() const { return fontPoints_ * kPixelsPerPoint; }
+double PainterSurface::EmPixels() const { return fontPoints_ * kPixelsPerPoint * fontScale_; }
 
 QPointF PainterSurface::ToPixel(double x, double y) const {
   return QPointF((x - scaleLeft_) * PixelsPerUnitX(), (y - scaleTop_) * PixelsPerUnitY());

@@ -12,6 +12,8 @@
 // drawing is done; without a painter it only keeps the position and the scale.
 #pragma once
 
+#include <cmath>
+
 #include <QColor>
 #include <QFont>
 #include <QFontMetricsF>
@@ -77,6 +79,11 @@ class PainterSurface : public OutputSurface {
   bool IsTwips() const { return twips_; }
   int LineWidth() const { return lineWidth_; }
   double FontSize() const { return fontPoints_; }
+  // Every font size is multiplied by this: a picture drawn larger or smaller than the picture box
+  // keeps its texts in proportion to its columns.
+  void SetFontScale(double scale) {
+    if (std::isfinite(scale) && scale > 0) fontScale_ = scale;
+  }
   QColor BackColor() const { return style_.back; }
 
  private:
@@ -91,6 +98,7 @@ class PainterSurface : public OutputSurface {
   Style style_;
   QColor fore_ = Qt::black;
   double fontPoints_ = 9;
+  double fontScale_ = 1;
   int lineWidth_ = 1;
   bool twips_ = true;
   double scaleLeft_ = 0, scaleTop_ = 0, scaleWidth_ = 1, scaleHeight_ = 1;

@@ -9,6 +9,10 @@ namespace tessavar {
 // Calculator programs in the order they are tried.
 QStringList CalculatorPrograms();
 
+// What to tell a user who has none of them: the programs looked for and the Debian packages that
+// bring them.
+QString MissingCalculatorMessage();
+
 // The full path of the first of programs found on PATH; "" when none is.
 QString FindFirstProgram(const QStringList& programs);
 

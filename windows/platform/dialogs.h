@@ -1,5 +1,5 @@
-// Modal dialogs of the program, behind one interface: the real one shows Qt dialogs to the user,
-// the scripted one answers from a queue and records what was asked (tests, offscreen runs).
+// Modal dialogs of the program, behind one interface: the real one shows Qt dialogs to the user;
+// the tests' scripted one (tests/doubles) answers from a queue and records what was asked.
 #pragma once
 
 #include <QFont>

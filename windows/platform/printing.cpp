@@ -37,6 +37,8 @@ std::unique_ptr<QPrinter> OpenPrinter() {
 void SetFileTarget(const QString& pdfPath) { Target() = pdfPath; }
 QString FileTarget() { return Target(); }
 
+bool HasPrinter() { return !Target().isEmpty() || !QPrinterInfo::defaultPrinter().isNull(); }
+
 bool PrintText(const QFont& font, const QString& text) {
   auto printer = OpenPrinter();
   if (!printer) return false;

@@ -16,6 +16,9 @@ namespace printing {
 void SetFileTarget(const QString& pdfPath);
 QString FileTarget();
 
+// Whether print jobs have somewhere to go: a default printer, or the file target.
+bool HasPrinter();
+
 // The text as one document in the given font (colour is not passed), ended by a line end.
 bool PrintText(const QFont& font, const QString& text);
 

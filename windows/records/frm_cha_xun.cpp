@@ -9,7 +9,10 @@
 #include <QStyle>
 
 #include "windows/records/frm_shuju.h"
+#include "store/design_record.h"
+#include "store/record_model.h"
 #include "store/record_store.h"
+#include "windows/platform/classic_frames.h"
 #include "windows/platform/dialogs.h"
 #include "windows/platform/program_folder.h"
 #include "windows/platform/twips.h"
@@ -19,16 +22,34 @@ namespace tessavar {
 namespace {
 
 
-struct RowSpec {
-  const char* caption;
-  int top;          // twips
-  bool inFrame;     // row 5 lies on the window itself
-  bool ticked;      // at each opening
+// One condition row: a check box whose caption is the store column and "=", and its value box.
+struct ConditionRow {
+  const char* column;
+  int top;       // twips
+  bool inFrame;  // row 5 lies on the window itself
+  bool ticked;   // at each opening
 };
-constexpr RowSpec kRowSpecs[FrmChaXun::kRows] = {
-    {"编号=", 300, true, false},      {"电机型号=", 660, true, false}, {"电压=", 1020, true, true},
-    {"电流=", 1380, true, false},     {"转速=", 1740, true, false},    {"输出功率=", 2160, false, false},
-    {"极数=", 2460, true, true},
+constexpr ConditionRow kConditionRows[FrmChaXun::kRows] = {
+    {.column = "编号", .top = 300, .inFrame = true, .ticked = false},
+    {.column = "电机型号", .top = 660, .inFrame = true, .ticked = false},
+    {.column = "电压", .top = 1020, .inFrame = true, .ticked = true},
+    {.column = "电流", .top = 1380, .inFrame = true, .ticked = false},
+    {.column = "转速", .top = 1740, .inFrame = true, .ticked = false},
+    {.column = "输出功率", .top = 2160, .inFrame = false, .ticked = false},
+    {.column = "极数", .top = 2460, .inFrame = true, .ticked = true},
+};
+
+struct ButtonRow {
+  const char* name;
+  const char* caption;
+  int top;  // twips
+};
+constexpr ButtonRow kButtonRows[] = {
+    {.name = "Cmd1(0)", .caption = "查找第一个(&Y)", .top = 3000},
+    {.name = "Cmd1(1)", .caption = "查找前一个(&F)", .top = 3420},
+    {.name = "Cmd1(2)", .caption = "查找后一个(&B)", .top = 3840},
+    {.name = "Cmd1(3)", .caption = "查找最后一个(&E)", .top = 4260},
+    {.name = "Command1", .caption = "关    闭", .top = 4680},
 };
 
 }  // namespace
@@ -52,9 +73,9 @@ FrmChaXun::FrmChaXun(Dialogs& dialogs, std::function<FrmShuju*()> manager, QWidg
   frame->setAccessibleName(frame->title());
   frame->setGeometry(0, Px(60), Px(1935), Px(2835));
   for (int row = 0; row < kRows; ++row) {
-    const RowSpec& item = kRowSpecs[row];
+    const ConditionRow& item = kConditionRows[row];
     QWidget* parentOfRow = item.inFrame ? static_cast<QWidget*>(frame) : this;
-    auto* check = new QCheckBox(QString::fromUtf8(item.caption), parentOfRow);
+    auto* check = new QCheckBox(QString::fromUtf8(item.column) + QLatin1Char('='), parentOfRow);
     check->setObjectName(QStringLiteral("Check1(%1)").arg(row));
     check->setGeometry(Px(60), Px(item.top), Px(1155), Px(255));
     check->setChecked(item.ticked);
@@ -70,15 +91,7 @@ FrmChaXun::FrmChaXun(Dialogs& dialogs, std::function<FrmShuju*()> manager, QWidg
   checks_[5]->raise();
   values_[5]->raise();
 
-  struct ButtonSpec {
-    const char* name;
-    const char* caption;
-    int top;
-  };
-  const ButtonSpec buttons[] = {{"Cmd1(0)", "查找第一个(&Y)", 3000}, {"Cmd1(1)", "查找前一个(&F)", 3420},
-                                {"Cmd1(2)", "查找后一个(&B)", 3840}, {"Cmd1(3)", "查找最后一个(&E)", 4260},
-                                {"Command1", "关    闭", 4680}};
-  for (const ButtonSpec& item : buttons) {
+  for (const ButtonRow& item : kButtonRows) {
     auto* button = new QPushButton(QString::fromUtf8(item.caption), this);
     button->setObjectName(QString::fromUtf8(item.name));
     button->setGeometry(Px(240), Px(item.top), Px(1515), Px(435));
@@ -88,6 +101,7 @@ FrmChaXun::FrmChaXun(Dialogs& dialogs, std::function<FrmShuju*()> manager, QWidg
   connect(Button("Cmd1(2)"), &QPushButton::clicked, this, [this] { Find(FindKind::Next); });
   connect(Button("Cmd1(3)"), &QPushButton::clicked, this, [this] { Find(FindKind::Last); });
   connect(Button("Command1"), &QPushButton::clicked, this, &QWidget::close);
+  UseClassicFrames(this);
 
   // At the right edge of the screen, halfway down.
   if (QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -110,31 +124,31 @@ QString FrmChaXun::BuildFindCriteria() const {
   return criteria;
 }
 
+store::FindCriteria FrmChaXun::Conditions() const {
+  store::FindCriteria conditions;
+  for (int row = kRows - 1; row >= 0; --row)
+    if (checks_[row]->isChecked())
+      conditions.push_back({*store::ColumnIndex(kConditionRows[row].column), values_[row]->text().toStdString()});
+  return conditions;
+}
+
 void FrmChaXun::Find(FindKind kind) {
-  const QString criteria = BuildFindCriteria();
-  if (criteria.isEmpty()) return;
+  const store::FindCriteria conditions = Conditions();
+  if (conditions.empty()) return;
   FrmShuju* manager = manager_ ? manager_() : nullptr;
   const QString noMatch = QString::fromUtf8(store::kNoMatchMessage.data(), qsizetype(store::kNoMatchMessage.size()));
   if (!manager || !manager->StoreOpen()) {
     dialogs_.Message(this, noMatch, QString(), Dialogs::Icon::None, Dialogs::Buttons::Ok);
     return;
   }
-  store::DesignRecordStore& store = manager->Store();
-  manager->WritePendingEdits();
-  const std::string text = criteria.toStdString();
-  switch (kind) {
-    case FindKind::First: store.FindFirst(text); break;
-    case FindKind::Previous: store.FindPrevious(text); break;
-    case FindKind::Next: store.FindNext(text); break;
-    case FindKind::Last: store.FindLast(text); break;
-  }
-  if (!store.NoMatch()) {
-    manager->ShowCurrentRecord();
-    return;
-  }
-  const std::optional<store::Bookmark> mark = store.GetBookmark();
+  using From = store::RecordModel::FindFrom;
+  static constexpr From kFrom[] = {From::First, From::Previous, From::Next, From::Last};
+  store::RecordModel& model = manager->Model();
+  // A failed write of the manager's pending edits has been reported; the search does not happen.
+  if (model.Find(kFrom[static_cast<int>(kind)], conditions) != store::RecordModel::FindResult::NoMatch) return;
+  const std::optional<store::Bookmark> mark = model.Store().GetBookmark();
   dialogs_.Message(this, noMatch, QString(), Dialogs::Icon::None, Dialogs::Buttons::Ok);
-  if (mark && !store.SetBookmark(*mark)) manager->ShowCurrentRecord();
+  if (mark) model.GoTo(*mark);
 }
 
 }  // namespace tessavar

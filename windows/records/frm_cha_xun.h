@@ -6,6 +6,8 @@
 #include <QWidget>
 #include <functional>
 
+#include "store/find_criteria.h"
+
 class QCheckBox;
 class QLineEdit;
 class QPushButton;
@@ -29,8 +31,12 @@ class FrmChaXun : public QWidget {
   QLineEdit* Value(int row) const { return values_[row]; }
   QPushButton* Button(const QString& name) const;
 
-  // The ticked conditions, highest row first, joined by " And "; empty when no row is ticked.
+  // The ticked conditions, highest row first, joined by " And "; empty when no row is ticked. The
+  // text is for display and for the classic criteria format; the search takes Conditions().
   QString BuildFindCriteria() const;
+  // The ticked conditions as (column, value) pairs, highest row first; a value is taken exactly as
+  // typed, quotes, "=" and " And " included.
+  store::FindCriteria Conditions() const;
   // One find button: nothing when no row is ticked; "没有符合的数据!" when nothing matched.
   void Find(FindKind kind);
 

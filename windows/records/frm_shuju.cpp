@@ -24,9 +24,11 @@
 #include "windows/design/frm_vice.h"
 #include "windows/design/input_frames.h"
 #include "windows/design/key_filters.h"
+#include "windows/platform/classic_frames.h"
 #include "windows/platform/dialogs.h"
 #include "windows/platform/help_viewer.h"
 #include "windows/platform/program_folder.h"
+#include "windows/platform/program_text.h"
 
 namespace tessavar {
 
@@ -57,26 +59,16 @@ void Uncheck(QRadioButton* option) {
   option->setAutoExclusive(true);
 }
 
-struct CodeGroup {
-  const char* label;
-  const char* options[3];
-};
-constexpr CodeGroup kCodeGroups[] = {
-    {"LblCiXing", {"OptCiWa", "OptCiHuan", nullptr}},
-    {"LblCiCai", {"OptTieYang", "OptLvnie", "OptXitu"}},
-    {"LblCao", {"OptZhuanlx", "OptZhuanpd", "OptZhuanyx"}},
-};
-
-const CodeGroup* GroupOfLabel(const QString& label) {
-  for (const CodeGroup& group : kCodeGroups)
-    if (label == QLatin1String(group.label)) return &group;
+const OptionGroup* GroupOfLabel(const QString& label) {
+  for (const OptionGroup& group : kOptionGroups)
+    if (label == QString::fromUtf8(group.codeLabel.data(), qsizetype(group.codeLabel.size()))) return &group;
   return nullptr;
 }
 
 }  // namespace
 
 FrmShuju::FrmShuju(Dialogs& dialogs, const std::filesystem::path& storePath, DesignWindowsAccess* designWindows,
-                   QWidget* parent)
+                   QWidget* parent, const store::OpenOptions& options)
     : QWidget(parent, Qt::Window), dialogs_(dialogs), designWindows_(designWindows) {
   TrackFocusWindows();
   setObjectName(QStringLiteral("FrmShuju"));
@@ -93,7 +85,8 @@ FrmShuju::FrmShuju(Dialogs& dialogs, const std::filesystem::path& storePath, Des
   BuildTabs();
   BuildButtons();
   Bind();
-  Load(storePath);
+  UseClassicFrames(this);
+  Load(storePath, options);
   if (QScreen* screen = QGuiApplication::primaryScreen()) {
     const QRect area = screen->availableGeometry();
     move(area.center() - rect().center());
@@ -214,9 +207,9 @@ void FrmShuju::BuildTabs() {
   codeShape_ = code("LblCiXing", frames_->Frame("FraCiGang"));
   codeMaterial_ = code("LblCiCai", frames_->Frame("FraCaiLiao"));
   codeSlot_ = code("LblCao", frames_->Frame("FrmZhuanzipan"));
-  for (const CodeGroup& group : kCodeGroups)
-    for (const char* name : group.options) {
-      if (!name) continue;
+  for (const OptionGroup& group : kOptionGroups)
+    for (std::string_view name : group.options) {
+      if (name.empty()) continue;
       QRadioButton* option = frames_->Option(name);
       connect(option, &QRadioButton::toggled, this, [this, option](bool on) {
         if (on) ReactToOption(option);
@@ -274,18 +267,25 @@ void FrmShuju::BuildTabs() {
 }
 
 void FrmShuju::BuildButtons() {
-  struct ButtonSpec {
+  struct ButtonRow {
     const char* name;
     const char* caption;
-    int left, width;
+    int left, width;  // twips
   };
-  const ButtonSpec specs[] = {{"Cmd1(0)", "第一(&Y)", 120, 795},        {"Cmd1(1)", "向前(&F)", 900, 795},
-                              {"Cmd1(2)", "向后(&B)", 1680, 795},       {"Cmd1(3)", "最后(&E)", 2460, 795},
-                              {"Cmd1(6)", "按条件查找(&O)", 3240, 1335}, {"Cmd1(4)", "添加(&T)", 4560, 795},
-                              {"Command3", "保存(&S)", 5340, 795},      {"Cmd1(5)", "删除(&D)", 6120, 795},
-                              {"Command1", "重算(&N)", 6900, 795},      {"Command7", "帮助(&H)", 7680, 795},
-                              {"Command2", "关闭(&C)", 8460, 795}};
-  for (const ButtonSpec& item : specs) {
+  const ButtonRow rows[] = {
+      {.name = "Cmd1(0)", .caption = "第一(&Y)", .left = 120, .width = 795},
+      {.name = "Cmd1(1)", .caption = "向前(&F)", .left = 900, .width = 795},
+      {.name = "Cmd1(2)", .caption = "向后(&B)", .left = 1680, .width = 795},
+      {.name = "Cmd1(3)", .caption = "最后(&E)", .left = 2460, .width = 795},
+      {.name = "Cmd1(6)", .caption = "按条件查找(&O)", .left = 3240, .width = 1335},
+      {.name = "Cmd1(4)", .caption = "添加(&T)", .left = 4560, .width = 795},
+      {.name = "Command3", .caption = "保存(&S)", .left = 5340, .width = 795},
+      {.name = "Cmd1(5)", .caption = "删除(&D)", .left = 6120, .width = 795},
+      {.name = "Command1", .caption = "重算(&N)", .left = 6900, .width = 795},
+      {.name = "Command7", .caption = "帮助(&H)", .left = 7680, .width = 795},
+      {.name = "Command2", .caption = "关闭(&C)", .left = 8460, .width = 795},
+  };
+  for (const ButtonRow& item : rows) {
     auto* button = new QPushButton(QString::fromUtf8(item.caption), this);
     button->setObjectName(QString::fromUtf8(item.name));
     button->setGeometry(Px(item.left), Px(5340), Px(item.width), Px(435));
@@ -319,28 +319,32 @@ void FrmShuju::Bind() {
       binding_.Bind(field.control, label, [this](QLabel* l, const QString& text) { SetCode(l, text); });
     }
   }
+  connect(&binding_, &RecordBinding::edited, this, [this] { model_.MarkChanged(); });
   // A user's choice of an option is an edit of the record (its code label is bound).
-  for (const CodeGroup& group : kCodeGroups)
-    for (const char* name : group.options)
-      if (name) connect(frames_->Option(name), &QRadioButton::clicked, this, [this] {
-          if (!binding_.Showing()) binding_.SetChanged(true);
+  for (const OptionGroup& group : kOptionGroups)
+    for (std::string_view name : group.options)
+      if (!name.empty()) connect(frames_->Option(name), &QRadioButton::clicked, this, [this] {
+          if (!binding_.Showing()) model_.MarkChanged();
         });
 }
 
-void FrmShuju::Load(const std::filesystem::path& storePath) {
+void FrmShuju::Load(const std::filesystem::path& storePath, const store::OpenOptions& options) {
   SelectOption("OptCiWa");
   SelectOption("OptTieYang");
   SelectOption("OptZhuanlx");
   frames_->FillGradeList();
-  binding_.SetChanged(false);
   tabs_->setCurrentIndex(0);
-  const store::StoreError error = store_.Open(storePath);
-  if (error) {
+  const store::StoreError error = model_.Open(storePath, options);
+  if (!error.ok()) {
     dialogs_.Message(this, QString::fromStdString(error.message), QString(), Dialogs::Icon::Exclamation,
                      Dialogs::Buttons::Ok);
     return;
   }
-  ShowCurrentRecord();
+  if (model_.Store().IsReadOnly()) {
+    dialogs_.Message(this, QString::fromStdString(model_.Store().ReadOnlyReason()), QString(),
+                     Dialogs::Icon::Exclamation, Dialogs::Buttons::Ok);
+  }
+  model_.ShowCurrent();
 }
 
 QLineEdit* FrmShuju::Box(std::string_view name) const {
@@ -367,139 +371,75 @@ void FrmShuju::SelectOption(std::string_view name) {
 }
 
 void FrmShuju::ReactToOption(QRadioButton* option) {
-  const QString name = option->objectName();
-  for (const CodeGroup& group : kCodeGroups)
-    for (int i = 0; i < 3; ++i)
-      if (group.options[i] && name == QLatin1String(group.options[i]))
-        SetCode(CodeLabel(group.label), QString::number(i + 1));
-  frames_->EnableForOption(name.toStdString());
+  const std::string name = option->objectName().toStdString();
+  for (const OptionGroup& group : kOptionGroups)
+    for (std::size_t i = 0; i < group.options.size(); ++i)
+      if (!group.options[i].empty() && name == group.options[i])
+        SetCode(CodeLabel(group.codeLabel), QString::number(i + 1));
+  frames_->EnableForOption(name);
 }
 
 void FrmShuju::SetCode(QLabel* label, const QString& text) {
   if (!label || label->text() == text) return;
   label->setText(text);
-  if (!binding_.Showing()) binding_.SetChanged(true);
-  const CodeGroup* group = GroupOfLabel(label->objectName());
+  if (!binding_.Showing()) model_.MarkChanged();
+  const OptionGroup* group = GroupOfLabel(label->objectName());
   if (!group) return;
   if (text.isEmpty()) {
-    for (const char* name : group->options) Uncheck(name ? Option(name) : nullptr);
+    for (std::string_view name : group->options) Uncheck(name.empty() ? nullptr : Option(name));
     return;
   }
   const std::optional<double> value = ValOf(text.toStdString());
   if (!value) return;
-  for (int i = 0; i < 3; ++i)
-    if (group->options[i] && *value == i + 1) SelectOption(group->options[i]);
+  for (std::size_t i = 0; i < group->options.size(); ++i)
+    if (!group->options[i].empty() && *value == static_cast<double>(i + 1)) SelectOption(group->options[i]);
 }
 
-void FrmShuju::ShowCurrentRecord() {
-  if (!store_.IsOpen()) return;
-  store::DesignRecord record;
-  if (store_.IsAdding() || store_.HasCurrent()) {
-    if (!store_.Read(record)) binding_.Show(record);
-  }
-  ShowPosition();
+void FrmShuju::ShowRecord(const store::DesignRecord& record) { binding_.Show(record); }
+
+store::DesignRecord FrmShuju::EditedRecord() const { return binding_.Compose(); }
+
+bool FrmShuju::AskKeepChanges() {
+  return dialogs_.Message(this, QStringLiteral("记录信息要更改吗？"), QString(), Dialogs::Icon::None,
+                          Dialogs::Buttons::YesNo) == Dialogs::Answer::Yes;
+}
+
+void FrmShuju::ReportWriteFailure(const std::string& message) {
+  dialogs_.Message(this, QString::fromStdString(message), QString(), Dialogs::Icon::Exclamation,
+                   Dialogs::Buttons::Ok);
 }
 
 void FrmShuju::ShowPosition() {
-  if (!store_.IsOpen()) return;
-  const int count = store_.RecordCount();
+  if (!model_.IsOpen()) return;
+  const int count = model_.RecordCount();
   count_->setText(QStringLiteral("记录总数为：") + QString::number(count));
-  position_->setText(QStringLiteral("现在为第") + QString::number(store_.AbsolutePosition() + 1) +
-                     QStringLiteral("笔记录"));
+  position_->setText(QStringLiteral("现在为第") + QString::number(model_.Position() + 1) + QStringLiteral("笔记录"));
   for (const char* name : {"Cmd1(0)", "Cmd1(1)", "Cmd1(2)", "Cmd1(3)", "Cmd1(5)", "Cmd1(6)", "Command1"})
     Button(QString::fromUtf8(name))->setEnabled(count != 0);
   if (count != 0) Button(QStringLiteral("Cmd1(4)"))->setEnabled(true);
 }
 
-void FrmShuju::AskKeepChanges() {
-  if (store_.IsOpen() && binding_.Changed() && (store_.HasCurrent() || store_.IsAdding())) {
-    const Dialogs::Answer answer = dialogs_.Message(this, QStringLiteral("记录信息要更改吗？"), QString(),
-                                                    Dialogs::Icon::None, Dialogs::Buttons::YesNo);
-    if (answer == Dialogs::Answer::Yes) {
-      WriteCurrentRecord();
-    } else if (store_.IsAdding()) {
-      store_.CancelUpdate();
-    }
-  }
-  binding_.SetChanged(false);
-  ShowPosition();
-}
-
-bool FrmShuju::WriteCurrentRecord() {
-  if (!store_.IsOpen()) return false;
-  if (store_.Update(binding_.Compose())) return false;
-  binding_.SetChanged(false);
-  return true;
-}
-
-void FrmShuju::WritePendingEdits() {
-  if (binding_.Changed()) WriteCurrentRecord();
-  binding_.SetChanged(false);
-}
-
-void FrmShuju::MoveFirst() {
-  if (!store_.IsOpen()) return;
-  AskKeepChanges();
-  if (store_.MoveFirst()) return;
-  ShowCurrentRecord();
-}
-
-void FrmShuju::MovePrevious() {
-  if (!store_.IsOpen()) return;
-  AskKeepChanges();
-  const store::StoreError error = store_.MovePrevious();
-  if (store_.Bof() && store_.MoveFirst()) return;
-  if (error && !store_.HasCurrent()) return;
-  ShowCurrentRecord();
-}
-
-void FrmShuju::MoveNext() {
-  if (!store_.IsOpen()) return;
-  AskKeepChanges();
-  const store::StoreError error = store_.MoveNext();
-  if (store_.Eof() && store_.MoveLast()) return;
-  if (error && !store_.HasCurrent()) return;
-  ShowCurrentRecord();
-}
-
-void FrmShuju::MoveLast() {
-  if (!store_.IsOpen()) return;
-  AskKeepChanges();
-  if (store_.MoveLast()) return;
-  ShowCurrentRecord();
-}
-
-bool FrmShuju::StartNewRecord() {
-  if (!store_.IsOpen()) return false;
-  AskKeepChanges();
-  if (store_.AddNew()) return false;
-  ShowCurrentRecord();
-  return true;
-}
+void FrmShuju::MoveFirst() { model_.MoveTo(store::RecordModel::Move::First); }
+void FrmShuju::MovePrevious() { model_.MoveTo(store::RecordModel::Move::Previous); }
+void FrmShuju::MoveNext() { model_.MoveTo(store::RecordModel::Move::Next); }
+void FrmShuju::MoveLast() { model_.MoveTo(store::RecordModel::Move::Last); }
 
 void FrmShuju::AddRecord() {
-  if (!StartNewRecord()) return;
+  if (!model_.StartNewRecord()) return;
   Button(QStringLiteral("Cmd1(5)"))->setEnabled(false);
   Button(QStringLiteral("Command3"))->setEnabled(true);
   tabs_->setCurrentIndex(0);
   number_->setFocus(Qt::OtherFocusReason);
 }
 
-void FrmShuju::SaveRecord() {
-  if (!WriteCurrentRecord()) return;
-  if (store_.MoveLast()) return;
-  ShowCurrentRecord();
-}
+void FrmShuju::SaveRecord() { model_.SaveRecord(); }
 
 void FrmShuju::DeleteRecord() {
-  if (!store_.IsOpen() || !store_.HasCurrent()) return;
+  if (!model_.IsOpen() || !model_.Store().HasCurrent()) return;
   const Dialogs::Answer answer = dialogs_.Message(this, QStringLiteral("删除了就无法恢复，真的要删除吗？"), QString(),
                                                   Dialogs::Icon::None, Dialogs::Buttons::YesNo);
   if (answer != Dialogs::Answer::Yes) return;
-  if (store_.Delete()) return;
-  binding_.SetChanged(false);
-  if (store_.MoveLast()) store_.MoveLast();
-  ShowCurrentRecord();
+  model_.DeleteRecord();
 }
 
 void FrmShuju::SetSheetText(const QString& text) { binding_.SetMultiLineText("TxtQDan", text); }
@@ -507,30 +447,36 @@ void FrmShuju::SetSheetText(const QString& text) { binding_.SetMultiLineText("Tx
 void FrmShuju::RecalculateFromRecord() {
   if (!designWindows_) return;
   FrmInData& input = designWindows_->ReloadInputWindow();
-  auto copy = [&input, this](std::initializer_list<const char*> names) {
-    for (const char* name : names)
-      if (QLineEdit* target = input.Box(name)) target->setText(Box(name)->text());
-  };
-  auto choose = [&input, this](std::initializer_list<const char*> names, bool always) {
-    // The first option chosen here is chosen there; with none, the last one when always, else none.
-    for (const char* name : names)
-      if (Option(name)->isChecked()) return input.Option(name)->setChecked(true);
-    if (always) return input.Option(*(names.end() - 1))->setChecked(true);
-    for (const char* name : names) Uncheck(input.Option(name));
-  };
-  copy({"TxtType", "TxtUn", "TxtIIn", "TxtNn", "TxtPn", "Txtp", "TxtQxishu", "TxtUr", "Txtag", "TxtBr", "TxtUm", "TxtD1",
-        "TxtHj1", "TxtLk", "Txtg", "TxtL1", "TxtWaDu"});
-  choose({"OptCiWa", "OptCiHuan"}, false);
-  choose({"OptTieYang", "OptLvnie", "OptXitu"}, false);
-  copy({"TxtD2", "TxtD2i", "TxtZ", "TxtL2"});
-  input.GradeList()->setCurrentIndex(input.GradeList()->findText(GradeList()->currentText(), Qt::MatchExactly));
-  copy({"TxtKfe", "Txtbt2", "TxtDk", "Txtbk", "TxtK", "TxtBb", "TxtLb"});
-  choose({"OptZhuanlx", "OptZhuanpd", "OptZhuanyx"}, true);
-  copy({"TxtW20lx", "Txtr21lx", "Txtr23lx", "Txtd20lx", "Txtd24lx", "TxtW20pd", "TxtW21pd", "TxtW23pd", "Txtd20pd",
-        "Txtd21pd", "Txtd24pd", "TxtW20yx", "Txtr21yx", "Txtd20yx"});
+  // The boxes, options and grade in the design order. An option group with nothing chosen here
+  // gets its recalculation fallback there, or nothing; the slot option comes before the slot texts.
+  for (const DesignStep& step : DesignOrder()) {
+    switch (step.kind) {
+      case DesignStep::Kind::Box:
+        if (QLineEdit* target = input.Box(step.box->name)) SetProgramText(target, Box(step.box->name)->text());
+        break;
+      case DesignStep::Kind::Options: {
+        std::string_view chosen = step.group->recalcFallback;
+        for (std::string_view option : step.group->options)
+          if (!option.empty() && Option(option)->isChecked()) {
+            chosen = option;
+            break;
+          }
+        if (!chosen.empty()) {
+          input.Option(chosen)->setChecked(true);
+        } else {
+          for (std::string_view option : step.group->options)
+            if (!option.empty()) Uncheck(input.Option(option));
+        }
+        break;
+      }
+      case DesignStep::Kind::Grade:
+        input.GradeList()->setCurrentIndex(input.GradeList()->findText(GradeList()->currentText(), Qt::MatchExactly));
+        break;
+    }
+  }
   FrmVice& vice = designWindows_->PerformanceWindow();
   for (std::string_view name : kPerformanceBoxNames)
-    if (QLineEdit* target = vice.Box(name)) target->setText(Box(name)->text());
+    SetProgramText(vice.Box(name), Box(name)->text());
   designWindows_->ShowInputWindow();
   close();
 }
@@ -543,19 +489,10 @@ bool FrmShuju::ActivationFromOwnDialog() const {
 
 void FrmShuju::Activate() {
   Button(QStringLiteral("Command3"))->setEnabled(false);
-  if (!store_.IsOpen()) return;
-  if (store_.RecordCount() > 0 || store_.HasCurrent()) {
-    // Moving to the last record completes the count; the boxes keep what they show, edits included.
-    if (store_.IsAdding()) return;
-    const std::optional<store::Bookmark> mark = store_.GetBookmark();
-    if (!mark) return;
-    if (store_.MoveLast()) return;
-    store_.SetBookmark(*mark);
-    if (store_.RecordCount() > 0) return;
-  }
+  if (!model_.IsOpen() || model_.CompleteCount()) return;
   dialogs_.Message(this, QStringLiteral("数据库中没有数据，请添加数据!"), QString(), Dialogs::Icon::None,
                    Dialogs::Buttons::Ok);
-  if (!StartNewRecord()) return;
+  if (!model_.StartNewRecord()) return;
   Button(QStringLiteral("Command3"))->setEnabled(true);
 }
 
@@ -571,7 +508,11 @@ bool FrmShuju::event(QEvent* event) {
 void FrmShuju::closeEvent(QCloseEvent* event) {
   if (closing_) return event->accept();
   closing_ = true;
-  AskKeepChanges();
+  // An edit kept with Yes that cannot be written keeps the window open, edit and all.
+  if (!model_.LeaveRecord()) {
+    closing_ = false;
+    return event->ignore();
+  }
   emit unloading();
   event->accept();
 }

@@ -5,6 +5,8 @@
 // The window shows the input window's frames (InputFrames) on its first two tabs, the number and
 // note on the first, the performance fields and the sheet on the third. Every box, the editable
 // grade list and the three hidden code labels are bound to the fields of the current record.
+// The record state (cursor, changed flag, keep-changes rule) lives in the record model beneath the
+// window; the window shows what the model hands it and asks the user what the model needs asked.
 #pragma once
 
 #include <QWidget>
@@ -13,6 +15,7 @@
 #include <string_view>
 
 #include "windows/records/record_binding.h"
+#include "store/record_model.h"
 #include "store/record_store.h"
 
 class QComboBox;
@@ -42,14 +45,15 @@ class DesignWindowsAccess {
   virtual void ShowInputWindow() = 0;
 };
 
-class FrmShuju : public QWidget {
+class FrmShuju : public QWidget, private store::RecordView {
   Q_OBJECT
 
  public:
   // Loads the window (not shown) and opens the store at storePath; an open failure is reported
   // through dialogs in the store's own words, and the top row keeps the store-not-found notice.
+  // A store that opens read-only says why once, at load.
   FrmShuju(Dialogs& dialogs, const std::filesystem::path& storePath, DesignWindowsAccess* designWindows = nullptr,
-           QWidget* parent = nullptr);
+           QWidget* parent = nullptr, const store::OpenOptions& options = {});
   ~FrmShuju() override;
 
   // Bound boxes by control name: the 42 frame boxes, TxtBianHao, Txtujb, TxtBing, TxtDm, TxtWs.
@@ -68,16 +72,14 @@ class FrmShuju : public QWidget {
   QPushButton* Button(const QString& name) const;
   RecordBinding& Binding() { return binding_; }
 
-  store::DesignRecordStore& Store() { return store_; }
-  bool StoreOpen() const { return store_.IsOpen(); }
+  store::RecordModel& Model() { return model_; }
+  const store::DesignRecordStore& Store() const { return model_.Store(); }
+  bool StoreOpen() const { return model_.IsOpen(); }
 
   // Activation steps: run each time the window becomes the program's active window.
   void Activate();
   // Count and position texts in the top row, and the buttons that need records.
-  void ShowPosition();
-  // Before the current record is left by a move, a new record or the unloading of the window:
-  // asks whether edits are kept (Yes writes them, No drops them), then shows the position.
-  void AskKeepChanges();
+  void ShowPosition() override;
 
   // The buttons.
   void MoveFirst();
@@ -89,15 +91,9 @@ class FrmShuju : public QWidget {
   void DeleteRecord();
   void RecalculateFromRecord();
 
-  // For the find dialog and saving a design: pending edits written without asking; the current
-  // record shown after a jump.
-  void WritePendingEdits();
-  void ShowCurrentRecord();
   // Starts a new record for a save (the keep-changes question runs first); false when the store
-  // cannot start one.
-  bool StartNewRecord();
-  // Writes the bound texts into the current record (a new one is added); false on failure.
-  bool WriteCurrentRecord();
+  // cannot start one or the edits of the record left could not be written.
+  bool StartNewRecord() { return model_.StartNewRecord(); }
   // A box or code label text put in by a program step (counts as an edit of the record).
   void SetSheetText(const QString& text);
   void SelectOption(std::string_view name);
@@ -118,16 +114,21 @@ class FrmShuju : public QWidget {
   void BuildTabs();
   void BuildButtons();
   void Bind();
-  void Load(const std::filesystem::path& storePath);
+  void Load(const std::filesystem::path& storePath, const store::OpenOptions& options);
   void SetCode(QLabel* label, const QString& text);
   void ReactToOption(QRadioButton* option);
-  void ShowIfOpen();
   bool ActivationFromOwnDialog() const;
+
+  // RecordView
+  void ShowRecord(const store::DesignRecord& record) override;
+  store::DesignRecord EditedRecord() const override;
+  bool AskKeepChanges() override;
+  void ReportWriteFailure(const std::string& message) override;
 
   Dialogs& dialogs_;
   DesignWindowsAccess* designWindows_;
-  store::DesignRecordStore store_;
   RecordBinding binding_;
+  store::RecordModel model_{*this};
   std::unique_ptr<InputFrames> frames_;
   QTabWidget* tabs_ = nullptr;
   QLabel* count_ = nullptr;

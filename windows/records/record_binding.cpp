@@ -1,4 +1,5 @@
 #include "windows/records/record_binding.h"
+#include "windows/platform/program_text.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -8,7 +9,7 @@
 namespace tessavar {
 
 void RecordBinding::MarkChanged() {
-  if (!showing_) changed_ = true;
+  if (!showing_) emit edited();
 }
 
 void RecordBinding::Bind(std::string_view control, QLineEdit* box) {
@@ -44,8 +45,7 @@ void RecordBinding::Show(const store::DesignRecord& record) {
     const QString text = QString::fromStdString(record.GetByControl(field.control));
     Control& c = it->second;
     if (c.line) {
-      c.line->setText(text);
-      c.line->setCursorPosition(0);
+      SetProgramText(c.line, text);
     } else if (c.text) {
       PutMultiLine(c, text);
     } else if (c.list) {
@@ -58,7 +58,6 @@ void RecordBinding::Show(const store::DesignRecord& record) {
     }
   }
   showing_ = false;
-  changed_ = false;
 }
 
 void RecordBinding::PutMultiLine(Control& c, const QString& text) {

@@ -1,6 +1,7 @@
 // RecordBinding: the data manager's boxes, grade list and hidden code labels bound to the fields
 // of the current record, by control name (kFields). Showing a record puts its texts into the
-// controls without counting as an edit; any later change of a bound text marks the record changed.
+// controls without counting as an edit; any later change of a bound text is reported by edited().
+// The binding keeps no record state: the record model decides what an edit means.
 #pragma once
 
 #include <QObject>
@@ -42,11 +43,13 @@ class RecordBinding : public QObject {
   // Puts a text into a bound multi-line box as it is (CR LF kept); this is an edit of the record.
   void SetMultiLineText(std::string_view control, const QString& text);
 
-  bool Changed() const { return changed_; }
-  void SetChanged(bool changed) { changed_ = changed; }
   bool Showing() const { return showing_; }
   // Every field has a control.
   bool Complete() const { return controls_.size() == store::kFieldCount; }
+
+ signals:
+  // A bound text changed other than by Show: the user (or a program step) edited the record.
+  void edited();
 
  private:
   void MarkChanged();
@@ -63,7 +66,6 @@ class RecordBinding : public QObject {
   };
   void PutMultiLine(Control& c, const QString& text);
   std::map<std::string, Control, std::less<>> controls_;
-  bool changed_ = false;
   bool showing_ = false;
   bool putting_ = false;
 };

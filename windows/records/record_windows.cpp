@@ -25,15 +25,14 @@ FrmChaXun* RecordWindows::FindDialog() const { return find_.data(); }
 
 FrmShuju& RecordWindows::LoadManager() {
   if (manager_) return *manager_;
-  auto* manager = new FrmShuju(dialogs_, storePath_(), designWindows_);
+  auto* manager = new FrmShuju(dialogs_, storePath_(), designWindows_, nullptr, openOptions_);
   manager_ = manager;
   connect(manager, &FrmShuju::unloading, this, [this, manager] {
     if (manager_ == manager) manager_ = nullptr;
   });
   connect(manager, &FrmShuju::findDialogRequested, this, [this] { ShowFindDialog(); });
   connect(manager, &FrmShuju::closeRequested, this, [this] {
-    UnloadManager();
-    UnloadFindDialog();
+    if (UnloadManager()) UnloadFindDialog();
   });
   connect(manager, &FrmShuju::statusHint, this, &RecordWindows::statusHint);
   AddDesignFileButtons(*manager, dialogs_, [this, manager] {
@@ -50,11 +49,12 @@ void RecordWindows::ShowManager() {
   manager.activateWindow();
 }
 
-void RecordWindows::UnloadManager() {
-  if (FrmShuju* manager = manager_.data()) {
-    manager->close();  // keep-changes question; the window deletes itself
-    manager_ = nullptr;
-  }
+bool RecordWindows::UnloadManager() {
+  FrmShuju* manager = manager_.data();
+  if (!manager) return true;
+  if (!manager->close()) return false;  // keep-changes question; the window deletes itself
+  manager_ = nullptr;
+  return true;
 }
 
 FrmChaXun& RecordWindows::ShowFindDialog() {

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <functional>
 
+#include "store/record_store.h"
+
 namespace tessavar {
 
 class Dialogs;
@@ -32,8 +34,11 @@ class RecordWindows : public QObject {
   FrmShuju& LoadManager();
   // "管理器(&M)": loads the manager when needed, shows and activates it.
   void ShowManager();
-  // Unloads the manager (its keep-changes question applies).
-  void UnloadManager();
+  // Unloads the manager (its keep-changes question applies). False when the manager stays loaded
+  // because an edit the user kept could not be written.
+  bool UnloadManager();
+  // How the manager opens the store (busy wait, size limit) from its next load on.
+  void SetOpenOptions(const store::OpenOptions& options) { openOptions_ = options; }
 
   FrmChaXun* FindDialog() const;
   FrmChaXun& ShowFindDialog();
@@ -49,6 +54,7 @@ class RecordWindows : public QObject {
   Dialogs& dialogs_;
   DesignWindowsAccess* designWindows_;
   std::function<std::filesystem::path()> storePath_;
+  store::OpenOptions openOptions_;
   QPointer<FrmShuju> manager_;
   QPointer<FrmChaXun> find_;
 };

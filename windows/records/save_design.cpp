@@ -3,7 +3,6 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QRadioButton>
-#include <initializer_list>
 #include <optional>
 #include <string>
 
@@ -12,53 +11,54 @@
 #include "engine/ports.h"
 #include "windows/records/frm_shuju.h"
 #include "windows/records/record_windows.h"
+#include "store/record_model.h"
 #include "store/record_store.h"
 #include "windows/design/frm_in_data.h"
 #include "windows/design/frm_vice.h"
 #include "windows/platform/dialogs.h"
+#include "windows/platform/program_text.h"
 
 namespace tessavar {
 
 namespace {
 
-// Each step; false sends the save to its failure steps.
-bool Compose(FrmShuju& manager, FrmInData& input, FrmVice& vice, SheetFilePort& files) {
+// Each step; false sends the save to its failure steps, with the store's reason in why when the
+// store refused the record.
+bool Compose(FrmShuju& manager, FrmInData& input, FrmVice& vice, SheetFilePort& files, std::string& why) {
   if (!manager.StartNewRecord()) return false;
   QLineEdit* number = manager.Box("TxtBianHao");
-  number->setText(QString::number(manager.Store().RecordCount() + 1));
+  SetProgramText(number, QString::number(manager.Model().RecordCount() + 1));
 
-  auto copy = [&](std::initializer_list<const char*> names) {
-    for (const char* name : names) {
-      QLineEdit* from = input.Box(name);
-      QLineEdit* to = manager.Box(name);
-      if (!from || !to) return false;
-      to->setText(from->text());
+  // The boxes, options and grade in the design order; an option group with nothing chosen in the
+  // input window gets its save fallback (or nothing).
+  for (const DesignStep& step : DesignOrder()) {
+    switch (step.kind) {
+      case DesignStep::Kind::Box: {
+        QLineEdit* from = input.Box(step.box->name);
+        QLineEdit* to = manager.Box(step.box->name);
+        if (!from || !to) return false;
+        SetProgramText(to, from->text());
+        break;
+      }
+      case DesignStep::Kind::Options: {
+        std::string_view chosen = step.group->saveFallback;
+        for (std::string_view option : step.group->options)
+          if (!option.empty() && input.Option(option)->isChecked()) {
+            chosen = option;
+            break;
+          }
+        if (!chosen.empty()) manager.SelectOption(chosen);
+        break;
+      }
+      case DesignStep::Kind::Grade:
+        manager.GradeList()->setCurrentIndex(input.GradeList()->currentIndex());
+        break;
     }
-    return true;
-  };
-  // The first option chosen in the input window is chosen here; with none, fallback (or nothing).
-  auto choose = [&](std::initializer_list<const char*> names, const char* fallback) {
-    for (const char* name : names)
-      if (input.Option(name)->isChecked()) return manager.SelectOption(name);
-    if (fallback) manager.SelectOption(fallback);
-  };
-
-  if (!copy({"TxtType", "TxtUn", "TxtIIn", "TxtNn", "TxtPn", "Txtp", "TxtQxishu", "TxtUr", "Txtag", "TxtBr", "TxtUm",
-             "TxtD1", "TxtHj1", "TxtLk", "Txtg", "TxtL1", "TxtWaDu"}))
-    return false;
-  choose({"OptCiWa", "OptCiHuan"}, nullptr);
-  choose({"OptTieYang", "OptLvnie"}, "OptXitu");
-  if (!copy({"TxtD2", "TxtD2i", "TxtZ", "TxtL2"})) return false;
-  manager.GradeList()->setCurrentIndex(input.GradeList()->currentIndex());
-  if (!copy({"TxtKfe", "Txtbt2", "TxtDk", "Txtbk", "TxtK", "TxtBb", "TxtLb"})) return false;
-  choose({"OptZhuanlx", "OptZhuanpd"}, "OptZhuanyx");
-  if (!copy({"TxtW20lx", "Txtr21lx", "Txtr23lx", "Txtd20lx", "Txtd24lx", "TxtW20pd", "TxtW21pd", "TxtW23pd",
-             "Txtd20pd", "Txtd21pd", "Txtd24pd", "TxtW20yx", "Txtr21yx", "Txtd20yx"}))
-    return false;
+  }
   for (std::string_view name : kPerformanceBoxNames) {
     QLineEdit* from = vice.Box(name);
     if (!from) return false;
-    manager.Box(name)->setText(from->text());
+    SetProgramText(manager.Box(name), from->text());
   }
 
   // The sheet: both temporary files read back, then each rewritten with its text and a line end,
@@ -75,9 +75,11 @@ bool Compose(FrmShuju& manager, FrmInData& input, FrmVice& vice, SheetFilePort& 
   if (!files.OpenForWrite(kSheetChannel, kSheetFile) || !files.Write(kSheetChannel, *sheet + "\r\n")) return false;
   if (!files.OpenForWrite(kPointChannel, kPointFile) || !files.Write(kPointChannel, *points + "\r\n")) return false;
 
-  if (!manager.WriteCurrentRecord()) return false;
-  manager.Store().MoveLast();
-  manager.ShowCurrentRecord();
+  if (const store::StoreError error = manager.Model().WriteShown(); !error.ok()) {
+    why = error.message;
+    return false;
+  }
+  manager.Model().MoveTo(store::RecordModel::Move::Last);
   return true;
 }
 
@@ -86,16 +88,18 @@ bool Compose(FrmShuju& manager, FrmInData& input, FrmVice& vice, SheetFilePort& 
 bool SaveDesignToStore(RecordWindows& records, FrmInData& input, FrmVice& vice, SheetFilePort& sheetFiles,
                        Dialogs& dialogs) {
   FrmShuju& manager = records.LoadManager();
-  const bool saved = Compose(manager, input, vice, sheetFiles);
+  std::string why;
+  const bool saved = Compose(manager, input, vice, sheetFiles, why);
   if (saved) {
-    dialogs.Message(&vice, QStringLiteral("保存成功，编号为") + QString::number(manager.Store().RecordCount()),
+    dialogs.Message(&vice, QStringLiteral("保存成功，编号为") + QString::number(manager.Model().RecordCount()),
                     QString(), Dialogs::Icon::None, Dialogs::Buttons::Ok);
   } else {
-    dialogs.Message(&vice,
-                    QString::fromUtf8(store::kSaveFailedMessage.data(), qsizetype(store::kSaveFailedMessage.size())),
-                    QString(), Dialogs::Icon::None, Dialogs::Buttons::Ok);
+    QString text = QString::fromUtf8(store::kSaveFailedMessage.data(), qsizetype(store::kSaveFailedMessage.size()));
+    if (!why.empty()) text += QLatin1Char('\n') + QString::fromStdString(why);
+    dialogs.Message(&vice, text, QString(), Dialogs::Icon::None, Dialogs::Buttons::Ok);
   }
-  records.UnloadManager();
+  // A record the user chose to keep that the store still refuses stays in the manager, on screen.
+  if (!records.UnloadManager()) records.ShowManager();
   return saved;
 }
 

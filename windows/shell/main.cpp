@@ -3,6 +3,10 @@
 #include <QLibraryInfo>
 #include <QTranslator>
 #include <cstdio>
+#include <cstring>
+#include <optional>
+
+#include "common/version.h"
 
 #include "windows/platform/accessibility.h"
 #include "windows/platform/qt_dialogs.h"
@@ -16,9 +20,43 @@ bool HasDisplay() {
   return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
          !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
 }
+
+constexpr const char* kUsage =
+    "usage: tessavar [-h | --help] [--version] [Qt options such as -platform NAME or -style NAME]\n";
+
+// --help and --version are answered before anything else happens: no window, no lock, no store.
+// Returns the exit code when the program ends here.
+std::optional<int> AnswerInformationOptions(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) {
+      std::fputs(kUsage, stdout);
+      std::fputs("Tessavar: design calculation of small permanent-magnet brushed DC motors (Chinese interface).\n"
+                 "Opens the main window; one copy runs per user. Without a display, use tessavar-calc.\n\n"
+                 "  -h, --help   show this help and end\n"
+                 "  --version    show the version and end\n",
+                 stdout);
+      return 0;
+    }
+    if (!std::strcmp(argv[i], "--version")) {
+      std::printf("tessavar %s\n", tessavar::kVersion);
+      return 0;
+    }
+  }
+  return std::nullopt;
+}
+
+// What is left once Qt has taken its own options: the program takes no arguments of its own.
+std::optional<int> RefuseLeftoverArguments(int argc, char** argv) {
+  if (argc < 2) return std::nullopt;
+  const bool option = argv[1][0] == '-';
+  std::fprintf(stderr, "tessavar: %s \"%s\"\n%s", option ? "unknown option" : "unexpected argument", argv[1], kUsage);
+  return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (const std::optional<int> code = AnswerInformationOptions(argc, argv)) return *code;
   if (!HasDisplay()) {
     std::fputs("tessavar: 没有图形显示（DISPLAY 未设置），无法打开窗口。\n"
                "tessavar: no display; to run a design without windows use the batch command:\n"
@@ -27,6 +65,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   QApplication app(argc, argv);
+  if (const std::optional<int> code = RefuseLeftoverArguments(argc, argv)) return *code;
   QApplication::setApplicationName(QStringLiteral("Tessavar"));
   QApplication::setApplicationVersion(QStringLiteral("1.00"));
   QApplication::setDesktopFileName(QStringLiteral("tessavar"));

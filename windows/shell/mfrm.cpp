@@ -78,6 +78,9 @@ const ToolButton kToolButtons[] = {
     {"退出", "exita", "退出本设计系统", 16, false},
 };
 
+// A toolbar button: 820 × 1111 hundredths of a millimetre at 96 dots per inch.
+constexpr QSize kToolButtonSize(31, 42);
+
 }  // namespace
 
 MFrm::MFrm(Dialogs& dialogs, QWidget* parent) : QMainWindow(parent), dialogs_(dialogs) {
@@ -115,6 +118,7 @@ void MFrm::CreateMenus() {
         {"mnuline", nullptr, 0, true, nullptr},
         {"mnufont", "设置字体(&F)", 0, true, &MFrm::ChooseFont},
         {"MnuPrint", "打印(&P)", 0, true, &MFrm::Print},
+        {"MnuExportPdf", "导出为 PDF…", 0, true, &MFrm::ExportPdf},
         {"mnuline2", nullptr, 0, true, nullptr},
         {"MnuExit", "退出(&E)", 0, true, nullptr}}},
       {"mnuTool", "工具(&T)", false, {}},
@@ -127,6 +131,8 @@ void MFrm::CreateMenus() {
         {"mnuXian", "线径(&X)", 0, false, nullptr},
         {"mnuCao", "槽满率(&C)", 0, false, nullptr},
         {"mnuShuJu", "管理器(&M)", 0, true, nullptr},
+        {"mnuCheck", "设计检查(&K)", Qt::Key_F6, true, nullptr},
+        {"mnuLimits", "设计检查限值(&L)…", 0, true, nullptr},
         {"mnuZiliao", "资料(&Z)", 0, false, nullptr}}},
       {"mnuHelp", "帮助(&H)", true,
        {{"mnuHelpC", "帮助主题(&C)", Qt::Key_F1, true, &MFrm::ShowHelp},
@@ -148,6 +154,8 @@ void MFrm::CreateMenus() {
       else if (name == QLatin1String("MnuExit")) connect(action, &QAction::triggered, this, &MFrm::close);
       else if (name == QLatin1String("mnuWire")) connect(action, &QAction::triggered, this, [=, this] { winding(this); });
       else if (name == QLatin1String("mnuShuJu")) connect(action, &QAction::triggered, this, [=, this] { manager(this); });
+      else if (name == QLatin1String("mnuCheck")) connect(action, &QAction::triggered, this, &MFrm::checkRequested);
+      else if (name == QLatin1String("mnuLimits")) connect(action, &QAction::triggered, this, &MFrm::limitsRequested);
     }
   }
 }
@@ -159,7 +167,8 @@ void MFrm::CreateToolbar() {
   toolbar_->setFloatable(false);
   toolbar_->setIconSize(QSize(24, 23));
   toolbar_->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-  toolbar_->setMinimumHeight(Px(720));
+  toolbar_->setFixedHeight(Px(720));
+  toolbar_->setFont(ChineseFont(9));
   toolbar_->setContextMenuPolicy(Qt::PreventContextMenu);
   toolbar_->setMouseTracking(true);
   toolbar_->installEventFilter(this);
@@ -176,11 +185,17 @@ void MFrm::CreateToolbar() {
     }
     action->setVisible(button.shown);
   }
+  // Buttons of the classic size (31 × 42 pixels); separators stay the style's narrow gaps. The hint
+  // of the toolbar also shows over its buttons.
   for (QAction* action : toolbar_->actions()) {
-    if (QWidget* widget = toolbar_->widgetForAction(action)) {
-      widget->setMinimumWidth(42);
+    QWidget* widget = toolbar_->widgetForAction(action);
+    if (!widget) continue;
+    if (!action->isSeparator()) {
+      widget->setFixedSize(kToolButtonSize);
       widget->setAccessibleDescription(action->toolTip());
     }
+    widget->setMouseTracking(true);
+    widget->installEventFilter(this);
   }
 }
 
@@ -232,6 +247,11 @@ void MFrm::CreateStatusBar() {
   sbar_->setObjectName(QStringLiteral("SBarText"));
   sbar_->setFont(ChineseFont(9));
   statusBar()->addWidget(sbar_, 1);
+  // The text panel covers nearly all of the bar: its hint shows over the text too.
+  for (QWidget* part : statusBar()->findChildren<QWidget*>()) {
+    part->setMouseTracking(true);
+    part->installEventFilter(this);
+  }
 }
 
 void MFrm::PlaceOnScreen() {
@@ -295,8 +315,10 @@ void MFrm::SaveAs() {
   const QString name =
       dialogs_.SaveFileName(this, QStringLiteral("另存为"), kTextFilter, QStringLiteral("电机数据"));
   if (name.isEmpty()) return;
-  sheetPath_ = name;
-  if (!WriteSheet(name)) return;
+  // The filter's extension when none was typed.
+  sheetPath_ = QFileInfo(name).suffix().isEmpty() && !name.endsWith(QLatin1Char('.')) ? name + QStringLiteral(".txt")
+                                                                                        : name;
+  if (!WriteSheet(sheetPath_)) return;
   sheetDirty_ = false;
   sheetHasFile_ = true;
 }
@@ -328,6 +350,16 @@ void MFrm::ChooseFont() {
 
 void MFrm::Print() {
   if (rtxt_->document()->isEmpty()) return;
+  if (!printing::HasPrinter()) {
+    // Nothing to print on: say so and offer the sheet as a PDF file instead.
+    if (dialogs_.Message(this,
+                         QStringLiteral("没有找到可用的打印机，无法打印。\n"
+                                        "可以把计算单导出为 PDF 文件（“文件”菜单中的“导出为 PDF…”）。\n"
+                                        "现在导出为 PDF 吗?"),
+                         QString(), Dialogs::Icon::Exclamation, Dialogs::Buttons::YesNo) == Dialogs::Answer::Yes)
+      ExportPdf();
+    return;
+  }
   printing::PrintText(rtxt_->font(), rtxt_->toPlainText());
 }
 
@@ -364,8 +396,7 @@ void MFrm::ExportPdf() {
 
 void MFrm::StartCalculator() {
   if (tessavar::StartCalculator()) return;
-  dialogs_.Message(this, QStringLiteral("请把计算器程序 Calc.exe 放到 Windows\\ 目录下。"), QString(),
-                   Dialogs::Icon::None, Dialogs::Buttons::Ok);
+  dialogs_.Message(this, MissingCalculatorMessage(), QString(), Dialogs::Icon::None, Dialogs::Buttons::Ok);
 }
 
 void MFrm::ShowHelp() { OpenHelpFile(this, QStringLiteral("index.html")); }
@@ -411,8 +442,8 @@ bool MFrm::eventFilter(QObject* watched, QEvent* event) {
   if (watched == picture1_ && event->type() == QEvent::Resize) ApplyResizeRule();
   if (event->type() == QEvent::MouseMove) {
     if (watched == rtxt_->viewport()) SetHint(kRtxtHint);
-    else if (watched == toolbar_) SetHint(kToolbarHint);
-    else if (watched == statusBar()) SetHint(kStatusHint);
+    else if (watched == toolbar_ || watched->parent() == toolbar_) SetHint(kToolbarHint);
+    else if (watched == statusBar() || watched->parent() == statusBar()) SetHint(kStatusHint);
   }
   return QMainWindow::eventFilter(watched, event);
 }

@@ -54,6 +54,8 @@ class MFrm : public QMainWindow {
  signals:
   void windingRequested();
   void managerRequested();
+  void checkRequested();   // "设计检查(&K)" (F6)
+  void limitsRequested();  // "设计检查限值(&L)…"
   void ended();  // the program ends: every other window goes with it
 
  protected:

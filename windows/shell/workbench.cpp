@@ -10,6 +10,7 @@
 
 #include "engine/box_names.h"
 #include "windows/records/record_windows.h"
+#include "windows/design/design_check.h"
 #include "windows/design/frm_in_data.h"
 #include "windows/design/frm_vice.h"
 #include "windows/platform/dialogs.h"
@@ -18,6 +19,7 @@
 #include "windows/platform/printing.h"
 #include "windows/platform/twips.h"
 #include "windows/shell/mfrm.h"
+#include "windows/platform/program_text.h"
 
 namespace tessavar {
 
@@ -49,6 +51,9 @@ Workbench::Workbench(Dialogs& dialogs, QObject* parent, std::function<std::files
   ports.clock = this;
   connect(mfrm_.get(), &MFrm::windingRequested, this, &Workbench::ShowWinding);
   connect(mfrm_.get(), &MFrm::managerRequested, this, &Workbench::ShowManager);
+  connect(mfrm_.get(), &MFrm::checkRequested, this, &Workbench::ShowCheck);
+  connect(mfrm_.get(), &MFrm::limitsRequested, this, &Workbench::EditRuleLimits);
+  ruleSettings_ = LoadUserRuleSettings();
   connect(mfrm_.get(), &MFrm::ended, this, &Workbench::EndProgram);
   connect(records_.get(), &RecordWindows::statusHint, mfrm_.get(), &MFrm::SetHint);
   mfrm_->SetCloseFiles([this] { sheetFiles_.CloseAll(); });
@@ -56,6 +61,7 @@ Workbench::Workbench(Dialogs& dialogs, QObject* parent, std::function<std::files
 
 Workbench::~Workbench() {
   records_.reset();  // the manager reaches the design windows through this object
+  delete check_.data();
   delete vice_.data();
   delete inData_.data();
   engine_.ports() = {};
@@ -88,6 +94,9 @@ FrmVice* Workbench::performanceWindow(bool load) {
             [this] { printing::PrintWindowImage(vice_, QPoint(1500, 1500)); });
     connect(vice_, &FrmVice::saveRequested, this, &Workbench::SaveDesign);
     connect(vice_, &FrmVice::statusHint, mfrm_.get(), &MFrm::SetHint);
+    connect(vice_, &FrmVice::checkRequested, this, &Workbench::ShowCheck);
+    // Each routine of the window (recalculation, chosen torque …) may change the rated point.
+    connect(vice_, &FrmVice::idle, this, &Workbench::RefreshCheck);
   }
   return vice_;
 }
@@ -102,12 +111,13 @@ void Workbench::RunDesign() {
   // a press while a routine of the performance window still uses the engine.
   if (busy_ || (vice_ && vice_->Busy())) return;
   busy_ = true;
-  EnginePorts& ports = engine_.ports();
-  ReportPort* const previous = ports.reports;
-  ports.reports = this;
-  const DesignEngine::RunOutcome outcome = engine_.RunInputStage();
-  ports.reports = previous;
+  DesignEngine::RunOutcome outcome = DesignEngine::RunOutcome::Stopped;
+  {
+    const PortOverride reports(engine_.ports().reports, this);
+    outcome = engine_.RunInputStage();
+  }
   busy_ = false;
+  RefreshCheck();
   if (outcome != DesignEngine::RunOutcome::HandedOver) return;
   if (inData_) inData_->hide();
   FrmVice* vice = performanceWindow();
@@ -130,6 +140,36 @@ void Workbench::UnloadPerformanceWindow() {
 }
 
 void Workbench::UnloadInputWindow() { delete inData_.data(); }
+
+void Workbench::ShowCheck() {
+  if (!check_) {
+    check_ = new FrmCheck;
+    check_->setAttribute(Qt::WA_DeleteOnClose);
+    connect(check_, &FrmCheck::limitsRequested, this, &Workbench::EditRuleLimits);
+  }
+  RefreshCheck();
+  check_->showNormal();
+  check_->raise();
+  check_->activateWindow();
+}
+
+FrmCheck* Workbench::checkWindow() const { return check_; }
+
+void Workbench::EditRuleLimits() {
+  QWidget* parent = check_ && check_->isVisible() ? static_cast<QWidget*>(check_) : mfrm_.get();
+  RuleLimitsDialog dialog(ruleSettings_, parent);
+  if (dialog.exec() != QDialog::Accepted) return;
+  ruleSettings_ = dialog.Settings();
+  if (!SaveUserRuleSettings(ruleSettings_)) {
+    dialogs_.Message(parent, QStringLiteral("设计检查限值无法保存到 %1，本次运行仍按新限值检查。").arg(RuleSettingsPath()),
+                     QStringLiteral("设计检查限值"), Dialogs::Icon::Exclamation, Dialogs::Buttons::Ok);
+  }
+  RefreshCheck();
+}
+
+void Workbench::RefreshCheck() {
+  if (check_) check_->ShowResults(EvaluateDesignRules(engine_.RatedRecord(), ruleSettings_));
+}
 
 void Workbench::ShowManager() {
   if (records_) records_->ShowManager();
@@ -163,36 +203,33 @@ void Workbench::EndProgram() {
   UnloadInputWindow();
 }
 
-QLineEdit* Workbench::BoxOf(std::string_view control, bool load) const {
-  auto* self = const_cast<Workbench*>(this);
+QLineEdit* Workbench::BoxOf(std::string_view control, bool load) {
   if (IsPerformanceBox(control)) {
-    FrmVice* vice = self->performanceWindow(load);
+    FrmVice* vice = performanceWindow(load);
     return vice ? vice->Box(control) : nullptr;
   }
-  FrmInData* input = self->inputWindow(load);
+  FrmInData* input = inputWindow(load);
   return input ? input->Box(control) : nullptr;
 }
 
-std::string Workbench::Text(std::string_view control) const {
+std::string Workbench::Text(std::string_view control) {
   if (control == "CmbCL") return GradeText();
   const QLineEdit* box = BoxOf(control, true);
   return box ? box->text().toStdString() : std::string();
 }
 
 void Workbench::SetText(std::string_view control, const std::string& text) {
-  if (QLineEdit* box = BoxOf(control, true)) box->setText(QString::fromStdString(text));
+  SetProgramText(BoxOf(control, true), QString::fromStdString(text));
 }
 
-MagnetShape Workbench::magnetShape() const { return const_cast<Workbench*>(this)->inputWindow()->magnetShape(); }
+MagnetShape Workbench::magnetShape() { return inputWindow()->magnetShape(); }
 
-MagnetMaterial Workbench::magnetMaterial() const {
-  return const_cast<Workbench*>(this)->inputWindow()->magnetMaterial();
-}
+MagnetMaterial Workbench::magnetMaterial() { return inputWindow()->magnetMaterial(); }
 
-SlotShape Workbench::slotShape() const { return const_cast<Workbench*>(this)->inputWindow()->slotShape(); }
+SlotShape Workbench::slotShape() { return inputWindow()->slotShape(); }
 
-std::string Workbench::GradeText() const {
-  const QComboBox* grades = const_cast<Workbench*>(this)->inputWindow()->GradeList();
+std::string Workbench::GradeText() {
+  const QComboBox* grades = inputWindow()->GradeList();
   return grades->currentIndex() < 0 ? std::string() : grades->currentText().toStdString();
 }
 

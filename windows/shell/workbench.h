@@ -16,6 +16,7 @@
 class QLineEdit;
 
 #include "engine/design_engine.h"
+#include "engine/design_rules.h"
 #include "engine/file_sheet_port.h"
 #include "engine/ports.h"
 #include "windows/records/frm_shuju.h"
@@ -23,6 +24,7 @@ class QLineEdit;
 namespace tessavar {
 
 class Dialogs;
+class FrmCheck;
 class FrmInData;
 class FrmVice;
 class MFrm;
@@ -63,6 +65,14 @@ class Workbench : public QObject,
   void ShowManager();
   // "存到数据库(&U)" of the performance window.
   bool SaveDesign();
+  // "设计检查(&K)" (F6): the design rules of the current design, kept up to date after each run.
+  void ShowCheck();
+  FrmCheck* checkWindow() const;
+  // "设计检查限值(&L)…": edits the limits, keeps them in the user's settings, checks anew.
+  void EditRuleLimits();
+  const RuleSettings& ruleSettings() const { return ruleSettings_; }
+  // The rules of the record as it stands, into the check window if it is open.
+  void RefreshCheck();
 
   // DesignWindowsAccess (the data manager's recalculation)
   FrmInData& ReloadInputWindow() override;
@@ -70,12 +80,12 @@ class Workbench : public QObject,
   void ShowInputWindow() override;
 
   // FieldPort
-  std::string Text(std::string_view control) const override;
+  std::string Text(std::string_view control) override;
   void SetText(std::string_view control, const std::string& text) override;
-  MagnetShape magnetShape() const override;
-  MagnetMaterial magnetMaterial() const override;
-  SlotShape slotShape() const override;
-  std::string GradeText() const override;
+  MagnetShape magnetShape() override;
+  MagnetMaterial magnetMaterial() override;
+  SlotShape slotShape() override;
+  std::string GradeText() override;
   // ReportPort: the input window presents the run's reports.
   void Present(const InputReport& report) override;
   // AskPort
@@ -91,7 +101,7 @@ class Workbench : public QObject,
 
  private:
   void EndProgram();
-  QLineEdit* BoxOf(std::string_view control, bool load) const;
+  QLineEdit* BoxOf(std::string_view control, bool load);
 
   Dialogs& dialogs_;
   FileSheetPort sheetFiles_;
@@ -100,6 +110,8 @@ class Workbench : public QObject,
   std::unique_ptr<RecordWindows> records_;
   QPointer<FrmInData> inData_;
   QPointer<FrmVice> vice_;
+  QPointer<FrmCheck> check_;
+  RuleSettings ruleSettings_;
   bool busy_ = false;
 };
 

@@ -1,4 +1,4 @@
-#include "windows/platform/scripted_dialogs.h"
+#include "tests/doubles/scripted_dialogs.h"
 
 #include "windows/platform/qt_dialogs.h"
 
