@@ -27,7 +27,7 @@
 #include "tests/fixtures/stored_records.h"
 #include "windows/design/frm_in_data.h"
 #include "windows/design/frm_vice.h"
-#include "windows/platform/scripted_dialogs.h"
+#include "tests/doubles/scripted_dialogs.h"
 #include "windows/records/frm_shuju.h"
 #include "windows/records/record_windows.h"
 

@@ -22,7 +22,7 @@
 #include "windows/design/design_check.h"
 #include "windows/design/frm_in_data.h"
 #include "windows/design/frm_vice.h"
-#include "windows/platform/scripted_dialogs.h"
+#include "tests/doubles/scripted_dialogs.h"
 #include "windows/shell/mfrm.h"
 #include "windows/shell/workbench.h"
 

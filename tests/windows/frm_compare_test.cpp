@@ -13,7 +13,7 @@
 #include "batch/design_file.h"
 #include "batch/design_file_writer.h"
 #include "store/record_store.h"
-#include "windows/platform/scripted_dialogs.h"
+#include "tests/doubles/scripted_dialogs.h"
 #include "windows/records/frm_compare.h"
 
 namespace tessavar {

@@ -308,7 +308,7 @@ TEST_F(WorkbenchTest, SavedRunIsRecordOneAndItsRecalculationGivesTheSameSheet) {
 }
 
 TEST_F(WorkbenchTest, RecalculatedRecordWithImpossibleGeometryIsRefused) {
-  ASSERT_FALSE(store::CreateEmptyStore(StorePath()));
+  ASSERT_TRUE(store::CreateEmptyStore(StorePath()).ok());
   TypeDesign();
   Input()->NextButton()->click();
   ASSERT_NE(bench.performanceWindow(false), nullptr);
