@@ -99,6 +99,10 @@ const std::vector<CliOptionHelp>& CliOptions() {
       {"--svg", "FILE", "draw the chart as an SVG picture"},
       {"--pdf", "FILE", "draw the chart as a PDF page"},
       {"--size", "WxH", "size of the chart pictures in pixels (default 513x281)"},
+      {"--store", "FILE", "the design store (vokt.mdb) for --record and --list"},
+      {"--record", "N", "run the stored design numbered N (编号) as 重算 then 下一步 would"},
+      {"--list", "", "print number, model and sheet date of every stored design"},
+      {"--compare", "", "print 2 to 4 designs (files, --record N) side by side; with --csv as CSV"},
       {"-h, --help", "", "show this help and end"},
       {"--version", "", "show the version and end"},
   };
