@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -12,8 +13,10 @@
 #include "batch/calibrate.h"
 #include "batch/chart_export.h"
 #include "batch/cli_args.h"
+#include "batch/compare.h"
 #include "batch/design_file.h"
 #include "batch/rules_file.h"
+#include "batch/stored_design.h"
 #include "batch/sweep.h"
 
 namespace tessavar {
@@ -67,6 +70,71 @@ int RunCalibrateCommand(const DesignInput& design, const CliArgs& cli) {
   return 0;
 }
 
+// The design of the run: the design file, or the stored design --store FILE --record N.
+DesignParse LoadDesign(const CliArgs& cli) {
+  if (cli.storePath.empty()) return ReadDesignFile(cli.designPath);
+  const StoredDesigns stored = ReadStoredDesigns(cli.storePath);
+  if (!stored.error.empty()) return {std::nullopt, stored.error};
+  StoredDesignPick pick = PickStoredDesign(stored, cli.records.front());
+  if (!pick.design) return {std::nullopt, cli.storePath + ": " + pick.error};
+  if (!pick.notice.empty()) std::fprintf(stderr, "tessavar-calc: %s: %s\n", cli.storePath.c_str(), pick.notice.c_str());
+  return {std::move(pick.design), {}};
+}
+
+int RunListCommand(const CliArgs& cli) {
+  const StoredDesigns stored = ReadStoredDesigns(cli.storePath);
+  if (!stored.error.empty()) {
+    std::fprintf(stderr, "tessavar-calc: %s\n", stored.error.c_str());
+    return 1;
+  }
+  Write(stdout, StoredDesignListing(stored));
+  return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
+// The designs side by side; exit 1 when one cannot be read, else 0 (a stopped run shows as "中止").
+int RunCompareCommand(const CliArgs& cli) {
+  std::vector<ComparedDesign> designs;
+  for (const std::string& path : cli.designPaths) {
+    DesignParse parsed = ReadDesignFile(path);
+    if (!parsed.design) {
+      std::fprintf(stderr, "tessavar-calc: %s\n", parsed.error.c_str());
+      return 1;
+    }
+    designs.push_back({std::filesystem::path(path).filename().string(), std::move(*parsed.design)});
+  }
+  if (!cli.records.empty()) {
+    const StoredDesigns stored = ReadStoredDesigns(cli.storePath);
+    if (!stored.error.empty()) {
+      std::fprintf(stderr, "tessavar-calc: %s\n", stored.error.c_str());
+      return 1;
+    }
+    for (long number : cli.records) {
+      StoredDesignPick pick = PickStoredDesign(stored, number);
+      if (!pick.design) {
+        std::fprintf(stderr, "tessavar-calc: %s: %s\n", cli.storePath.c_str(), pick.error.c_str());
+        return 1;
+      }
+      designs.push_back({"记录 " + std::to_string(number), std::move(*pick.design)});
+    }
+  }
+  if (!cli.factors.empty()) {
+    const FactorsParse factors = ReadFactorsFile(cli.factors);
+    if (!factors.factors) {
+      std::fprintf(stderr, "tessavar-calc: %s\n", factors.error.c_str());
+      return 1;
+    }
+    for (ComparedDesign& d : designs) d.design.calibration = *factors.factors;
+  }
+  const CompareTable table = CompareDesigns(designs, cli.options);
+  Write(stderr, table.reports);
+  Write(stdout, cli.csv ? CompareCsv(table) : CompareText(table));
+  if (std::fflush(stdout) != 0) {
+    std::fprintf(stderr, "tessavar-calc: cannot write the output\n");
+    return 1;
+  }
+  return 0;
+}
+
 }  // namespace
 
 bool WantsPictures(const CliArgs& cli) { return !cli.png.empty() || !cli.svg.empty() || !cli.pdf.empty(); }
@@ -89,7 +157,12 @@ int RunCalcCommand(int argc, char** argv, const PictureWriter& pictures) {
     std::printf("%s %s\n", (slash == std::string::npos ? self : self.substr(slash + 1)).c_str(), kVersion);
     return 0;
   }
-  DesignParse design = ReadDesignFile(cli.designPath);
+  if (cli.list) return RunListCommand(cli);
+  if (cli.compare) {
+    cli.options.date = cli.date ? *cli.date : TodayText();
+    return RunCompareCommand(cli);
+  }
+  DesignParse design = LoadDesign(cli);
   if (!design.design) {
     std::fprintf(stderr, "tessavar-calc: %s\n", design.error.c_str());
     return 1;

@@ -55,6 +55,32 @@ std::string ExportConflict(const CliArgs& cli, bool sizeGiven) {
   return {};
 }
 
+// The rules of --store, --record, --list and --compare; empty when they agree.
+std::string StoreConflict(const CliArgs& cli) {
+  const bool others = !cli.sweeps.empty() || !cli.calibrate.empty() || !cli.png.empty() || !cli.svg.empty() ||
+                      !cli.pdf.empty() || cli.threads || cli.shard;
+  if (cli.compare) {
+    const std::size_t count = cli.designPaths.size() + cli.records.size();
+    if (count < 2 || count > 4) return "--compare takes 2 to 4 designs (files, or --record N of the --store)";
+    if (!cli.records.empty() && cli.storePath.empty()) return "--record needs --store FILE";
+    if (cli.list) return "--list does not go with --compare";
+    if (others || cli.outputGiven || cli.options.check || cli.gbk || !cli.options.torques.empty())
+      return "--compare goes only with --csv, --recalc, --date, --factors and --store/--record";
+    return {};
+  }
+  if (cli.list) {
+    if (cli.storePath.empty()) return "--list needs --store FILE";
+    if (!cli.records.empty() || !cli.designPaths.empty()) return "--list lists the whole store; leave out --record and the design file";
+    return {};
+  }
+  if (!cli.records.empty() && cli.storePath.empty()) return "--record needs --store FILE";
+  if (!cli.storePath.empty()) {
+    if (cli.records.size() != 1) return "--store needs --record N (or --list, or --compare)";
+    if (!cli.designPaths.empty()) return "run either a design file or --store FILE --record N";
+  }
+  return {};
+}
+
 }  // namespace
 
 const std::vector<CliOptionHelp>& CliOptions() {
@@ -76,6 +102,10 @@ const std::vector<CliOptionHelp>& CliOptions() {
       {"--size", "WxH", "size of the chart pictures in pixels (default 513x281)"},
       {"--calibrate", "MEASURED.csv", "fit the calibration factors to bench points (U,T,n,I) and print them"},
       {"--factors", "FILE", "apply the calibration factors of FILE (cal.NAME=value lines) to the run"},
+      {"--store", "FILE", "the design store (vokt.mdb) for --record and --list"},
+      {"--record", "N", "run the stored design numbered N (编号) as 重算 then 下一步 would"},
+      {"--list", "", "print number, model and sheet date of every stored design"},
+      {"--compare", "", "print 2 to 4 designs (files, --record N) side by side; with --csv as CSV"},
       {"-h, --help", "", "show this help and end"},
       {"--version", "", "show the version and end"},
   };
@@ -193,20 +223,41 @@ CliParse ParseCommandLine(const std::vector<std::string>& args) {
         return failExport("--size \"" + *v + "\" is not WxH (1 to 20000 pixels each)");
       }
       sizeGiven = true;
+    } else if (a == "--store") {
+      const std::string* v = value();
+      if (!v || v->empty()) return failExport("--store needs a file name");
+      if (!cli.storePath.empty()) return failExport("--store given twice");
+      cli.storePath = *v;
+    } else if (a == "--record") {
+      const std::string* v = value();
+      const std::optional<int> n = v ? IntOf(*v) : std::nullopt;
+      if (!n || *n < 0) return failExport("--record needs the number (编号) of a stored design");
+      cli.records.push_back(*n);
+    } else if (a == "--list") {
+      cli.list = true;
+    } else if (a == "--compare") {
+      cli.compare = true;
     } else if (a.size() > 1 && a[0] == '-') {
       return fail("unknown option \"" + a + "\"");
     } else {
-      if (haveDesign) return fail("one design file only (\"" + cli.designPath + "\" and \"" + a + "\")");
-      cli.designPath = a;
+      if (!haveDesign) cli.designPath = a;
+      cli.designPaths.push_back(a);
       haveDesign = true;
     }
   }
   if (cli.help || cli.version) return CliParse{std::move(cli), {}};  // nothing else is done
+  cli.outputGiven = outputChosen;
+  if (std::string conflict = StoreConflict(cli); !conflict.empty()) return failExport(std::move(conflict));
+  if (cli.designPaths.size() > 1 && !cli.compare) {
+    return fail("one design file only (\"" + cli.designPaths[0] + "\" and \"" + cli.designPaths[1] + "\")");
+  }
+  if (!cli.storePath.empty() || cli.compare) haveDesign = true;
   if (!haveDesign) return fail("no design file given");
   cli.outputGiven = outputChosen;
   // --check on its own prints the rules alone, not the sheet.
   if (cli.options.check && !outputChosen) cli.options.output = BatchOutput::None;
-  if (std::string conflict = ExportConflict(cli, sizeGiven); !conflict.empty()) {
+  if (std::string conflict = cli.compare || cli.list ? std::string() : ExportConflict(cli, sizeGiven);
+      !conflict.empty()) {
     return failExport(std::move(conflict));
   }
   return CliParse{std::move(cli), {}};

@@ -31,6 +31,13 @@ struct CliArgs {
   // Calibration.
   std::string calibrate;  // --calibrate MEASURED.csv: fit the factors and print them
   std::string factors;    // --factors FILE: "cal.*" lines applied to the run, sweep or chart
+
+  // Stored designs and comparisons.
+  std::string storePath;             // --store FILE: the design store
+  std::vector<long> records;         // --record N (by number); more than one only with --compare
+  bool list = false;                 // --list: number, model and date of each stored design
+  bool compare = false;              // --compare: the designs side by side
+  std::vector<std::string> designPaths;  // every design file given, in order (designPath is the first)
 };
 
 struct CliParse {
@@ -48,7 +55,10 @@ inline constexpr const char* kExportUsage =
     "       tessavar-calc DESIGN --sweep NAME=FROM:TO:STEP [--sweep ...] [--csv] [-j N] [--shard I/N] [--recalc]\n"
     "       tessavar-calc DESIGN [--chart --csv] [--png FILE] [--svg FILE] [--pdf FILE] [--size WxH]\n"
     "       tessavar-calc DESIGN --calibrate MEASURED.csv [--csv] [--recalc]\n"
-    "       tessavar-calc DESIGN --factors FILE [any of the above but --calibrate]";
+    "       tessavar-calc DESIGN --factors FILE [any of the above but --calibrate]\n"
+    "       tessavar-calc --store FILE --record N [the options of one run]\n"
+    "       tessavar-calc --store FILE --list\n"
+    "       tessavar-calc A.design B.design [--store FILE --record N]... --compare [--csv] [--date MM-DD-YYYY]";
 
 // One option of the command line as --help lists it.
 struct CliOptionHelp {

@@ -13,7 +13,7 @@ packages=(
   desktop-file-utils poppler-utils
   dbus-x11 at-spi2-core
   ccache lintian
-  qt6-charts-dev
+  qt6-charts-dev libqt6opengl6-dev
   pybind11-dev python3-dev python3-numpy python3-pandas python3-dask python3-distributed python3-matplotlib
   libeigen3-dev
 )

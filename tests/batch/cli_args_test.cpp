@@ -69,7 +69,8 @@ TEST(CommandLine, HelpListsTheOptionsTheParserKnows) {
   // An option missing from the list would be an unknown option for the lines above; the spellings
   // the parser takes that the list must hold:
   for (const char* name : {"--date", "--torque", "--recalc", "--dump", "--summary", "--chart", "--gbk", "--sweep",
-                           "--csv", "-j", "--shard", "--png", "--svg", "--pdf", "--size", "--help", "--version"})
+                           "--csv", "-j", "--shard", "--png", "--svg", "--pdf", "--size", "--help", "--version", "--store",
+                           "--record", "--list", "--compare"})
     EXPECT_NE(help.find(name), std::string::npos) << name;
 }
 

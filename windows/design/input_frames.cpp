@@ -1,5 +1,7 @@
 #include "windows/design/input_frames.h"
 
+#include "engine/grade_names.h"
+
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -396,9 +398,7 @@ const std::vector<std::string_view>& InputFrames::SlotBoxes(std::string_view opt
 }
 
 const std::vector<std::string_view>& InputFrames::Grades() {
-  static const std::vector<std::string_view> grades = {
-      "DR530-50", "DR510-50", "DR490-50", "DR450-50", "DR420-50", "DR400-50", "DR440-50", "DR405-50", "DR360-50",
-      "DR315-50", "DR290-50", "DR265-50", "DR360-35", "DR325-35", "DR320-35", "DR280-35", "DR255-35", "DR225-35"};
+  static const std::vector<std::string_view> grades(kGradeNames.begin(), kGradeNames.end());
   return grades;
 }
 

@@ -1,6 +1,8 @@
 #include "windows/records/record_windows.h"
 
+#include "windows/records/design_file_export.h"
 #include "windows/records/frm_cha_xun.h"
+#include "windows/records/frm_compare.h"
 #include "windows/records/frm_shuju.h"
 #include "windows/records/save_design.h"
 #include "windows/records/store_location.h"
@@ -33,6 +35,10 @@ FrmShuju& RecordWindows::LoadManager() {
     if (UnloadManager()) UnloadFindDialog();
   });
   connect(manager, &FrmShuju::statusHint, this, &RecordWindows::statusHint);
+  AddDesignFileButtons(*manager, dialogs_, [this, manager] {
+    CompareChoice choice(dialogs_, storePath_(), manager);
+    choice.exec();
+  });
   return *manager;
 }
 

@@ -11,6 +11,7 @@
 #include "windows/platform/accessibility.h"
 #include "windows/platform/qt_dialogs.h"
 #include "windows/platform/single_instance.h"
+#include "windows/shell/design_file_commands.h"
 #include "windows/shell/mfrm.h"
 #include "windows/shell/workbench.h"
 
@@ -83,6 +84,14 @@ int main(int argc, char** argv) {
   tessavar::Workbench workbench(dialogs);
   QObject::connect(workbench.mainWindow(), &tessavar::MFrm::ended, &app, &QApplication::quit,
                    Qt::QueuedConnection);
+  tessavar::DesignFileCommands designFiles(workbench, dialogs);
   workbench.mainWindow()->show();
+  // A design file given on the command line (as a file manager passes it) opens in the windows.
+  for (const QString& argument : QApplication::arguments().mid(1)) {
+    if (tessavar::IsDesignFileName(argument)) {
+      designFiles.Open(argument);
+      break;
+    }
+  }
   return QApplication::exec();
 }
