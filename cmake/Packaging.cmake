@@ -27,6 +27,11 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY "optional")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-noto-cjk, qt6-translations-l10n")
+# The Python package is built for the Python it was configured with.
+if(TARGET tessavar_python_core)
+  string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS
+         ", python3 (>= ${TESSAVAR_PYTHON_VERSION}), python3 (<< ${TESSAVAR_PYTHON_NEXT_VERSION})")
+endif()
 set(CPACK_PACKAGING_INSTALL_PREFIX "/usr")
 # Programs without their debugging symbols, as Debian ships them.
 set(CPACK_STRIP_FILES ON)
