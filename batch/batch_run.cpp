@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <utility>
 
 #include "engine/box_names.h"
 #include "engine/design_engine.h"
@@ -189,7 +190,7 @@ BatchResult RunBatch(const DesignInput& design, const BatchOptions& options) {
   switch (options.output) {
     case BatchOutput::Sheet:
       engine.ShowDesignSheet();
-      result.out = sheetView.SheetText();
+      result.out = std::move(sheetView.text);
       break;
     case BatchOutput::Summary:
       result.out = surface.SummaryText();

@@ -7,7 +7,12 @@ namespace tessavar {
 void MemorySheetFiles::Close(int n) {
   const auto it = channels_.find(n);
   if (it == channels_.end()) return;
-  files_[it->second.file] += it->second.pending;
+  std::string& bytes = files_[it->second.file];
+  if (bytes.empty()) {
+    bytes.swap(it->second.pending);
+  } else {
+    bytes += it->second.pending;
+  }
   channels_.erase(it);
 }
 
@@ -27,7 +32,7 @@ bool MemorySheetFiles::IsOpen(int n) const { return channels_.count(n) != 0; }
 bool MemorySheetFiles::Write(int n, std::string_view text) {
   const auto it = channels_.find(n);
   if (it == channels_.end()) return false;
-  it->second.pending += Utf8ToGbk(text).bytes;
+  AppendUtf8AsGbk(text, it->second.pending);
   return true;
 }
 

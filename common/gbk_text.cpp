@@ -203,32 +203,44 @@ std::optional<size_t> FirstInvalidUtf8(std::string_view text) {
   return std::nullopt;
 }
 
-GbkEncoding Utf8ToGbk(std::string_view utf8) {
-  GbkEncoding result;
-  result.bytes.reserve(utf8.size());
+void AppendUtf8AsGbk(std::string_view utf8, std::string& out, std::string* firstUnencodable) {
   KnownTable& table = GbkTable();
   std::string_view rest = utf8;
   while (!rest.empty()) {
     // ASCII is the same in GBK.
     size_t ascii = 0;
     while (ascii < rest.size() && static_cast<uint8_t>(rest[ascii]) < 0x80) ++ascii;
-    result.bytes.append(rest.data(), ascii);
+    out.append(rest.data(), ascii);
     rest.remove_prefix(ascii);
     if (rest.empty()) break;
     uint32_t cp = 0;
-    const size_t length = Utf8SequenceLength(rest, &cp);
+    size_t length = 0;
+    const auto b = [&](size_t i) { return static_cast<uint8_t>(rest[i]); };
+    if (rest.size() >= 3 && (b(0) & 0xF0) == 0xE0 && (b(1) & 0xC0) == 0x80 && (b(2) & 0xC0) == 0x80) {
+      // Three bytes, the common case of a Chinese character: well formed unless overlong or a surrogate.
+      cp = (b(0) & 0x0Fu) << 12 | (b(1) & 0x3Fu) << 6 | (b(2) & 0x3Fu);
+      length = cp >= 0x800 && (cp < 0xD800 || cp > 0xDFFF) ? 3 : 0;
+    } else {
+      length = Utf8SequenceLength(rest, &cp);
+    }
     const Known* gbk = length == 0 ? nullptr : &GbkOf(table, rest.substr(0, length), cp);
     if (gbk != nullptr && gbk->state == 1) {
-      result.bytes.append(gbk->text, gbk->size);
+      out.append(gbk->text, gbk->size);
     } else {
       // A character GBK cannot hold, or bytes that are not UTF-8.
-      if (result.firstUnencodable.empty()) {
-        result.firstUnencodable = length == 0 ? std::string(kReplacement) : std::string(rest.substr(0, length));
+      if (firstUnencodable != nullptr && firstUnencodable->empty()) {
+        *firstUnencodable = length == 0 ? std::string(kReplacement) : std::string(rest.substr(0, length));
       }
-      result.bytes += '?';
+      out += '?';
     }
     rest.remove_prefix(length == 0 ? 1 : length);
   }
+}
+
+GbkEncoding Utf8ToGbk(std::string_view utf8) {
+  GbkEncoding result;
+  result.bytes.reserve(utf8.size());
+  AppendUtf8AsGbk(utf8, result.bytes, &result.firstUnencodable);
   return result;
 }
 

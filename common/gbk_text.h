@@ -23,6 +23,9 @@ std::optional<std::size_t> FirstInvalidUtf8(std::string_view text);
 // UTF-8 to GBK; each character GBK cannot hold (also outside the BMP) becomes one "?".
 // Invalid UTF-8 bytes become "?" as well.
 GbkEncoding Utf8ToGbk(std::string_view utf8);
+// The same GBK bytes appended to out; firstUnencodable (when given and still empty) receives the
+// first character GBK cannot hold.
+void AppendUtf8AsGbk(std::string_view utf8, std::string& out, std::string* firstUnencodable = nullptr);
 
 // GBK to UTF-8; a byte sequence that is not GBK becomes U+FFFD.
 std::string GbkToUtf8(std::string_view gbk);

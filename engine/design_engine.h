@@ -133,7 +133,7 @@ class DesignEngine {
   R SpeedAt(float current) const;
   OutputSurface& Surface();  // the picture box, or a do-nothing one
   void PictureLine(const std::string& text);
-  void ChannelLine(int channel, const std::string& text);  // text and CR LF
+  void ChannelLine(int channel, std::string text);  // text and CR LF
   MagnetShape ShownMagnetShape() const;  // the option states as the input window shows them
   MagnetMaterial ShownMagnetMaterial() const;
   SlotShape ShownSlotShape() const;

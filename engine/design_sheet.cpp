@@ -11,17 +11,27 @@ namespace {
 constexpr Rgb kBlack{0, 0, 0};
 constexpr Rgb kLightBlue{0, 0, 255};
 
-std::string Repeat(std::string_view piece, int times) {
+// Blanks for the sheet's columns: B(n) for n up to 32 (the widest run is 16).
+constexpr std::string_view kBlanks = "                                ";
+std::string_view B(int n) { return kBlanks.substr(0, static_cast<size_t>(n)); }
+
+constexpr std::string_view kStars10 = "＊＊＊＊＊＊＊＊＊＊";
+constexpr std::string_view kStars31 =
+    "＊＊＊＊＊＊＊＊＊＊＊＊＊＊＊＊＊＊＊＊＊＊＊＊＊＊＊＊＊＊＊";
+
+// The pieces of one line joined into one string, sized once with room for the CR LF a sheet line gets.
+template <typename... Pieces>
+std::string Cat(const Pieces&... pieces) {
+  const std::string_view views[] = {std::string_view(pieces)...};
+  size_t size = 2;
+  for (std::string_view v : views) size += v.size();
   std::string out;
-  for (int i = 0; i < times; ++i) out += piece;
+  out.reserve(size);
+  for (std::string_view v : views) out += v;
   return out;
 }
 
-std::string Banner(std::string_view title) {
-  return Repeat("＊", 10) + std::string(title) + Repeat("＊", 10);
-}
-
-std::string B(int n) { return Blanks(n); }
+std::string Banner(std::string_view title) { return Cat(kStars10, title, kStars10); }
 
 }  // namespace
 
@@ -29,8 +39,10 @@ OutputSurface& DesignEngine::Surface() { return ports_.surface ? *ports_.surface
 
 void DesignEngine::PictureLine(const std::string& text) { Surface().Print(text, true); }
 
-void DesignEngine::ChannelLine(int channel, const std::string& text) {
-  if (ports_.sheetFiles) ports_.sheetFiles->Write(channel, text + "\r\n");
+void DesignEngine::ChannelLine(int channel, std::string text) {
+  if (!ports_.sheetFiles) return;
+  text += "\r\n";
+  ports_.sheetFiles->Write(channel, text);
 }
 
 MagnetShape DesignEngine::ShownMagnetShape() const {
@@ -104,24 +116,24 @@ void DesignEngine::PrintDesignSummary() {
   s.Clear();
   s.SetForeColor(kBlack);
   PictureLine("");
-  PictureLine(B(12) + "磁钢工作点：每极磁通量为" + B(1) + Fmt(d.phiM, "0.00") + B(1) + "Wb");
+  PictureLine(Cat(B(12), "磁钢工作点：每极磁通量为", B(1), Fmt(d.phiM, "0.00"), B(1), "Wb"));
   PictureLine("");
-  PictureLine(B(12) + "导线直径" + B(1) + Fmt(d.Dm, "0.00") + B(1) + "mm" + B(4) + "绕组每线圈匝数" + B(1) + Fmt(d.Ws, "00") + B(1) + "匝" + B(4) + "槽满率" + Fmt(d.slotFill, "0.00") + B(1) + "％");
+  PictureLine(Cat(B(12), "导线直径", B(1), Fmt(d.Dm, "0.00"), B(1), "mm", B(4), "绕组每线圈匝数", B(1), Fmt(d.Ws, "00"), B(1), "匝", B(4), "槽满率", Fmt(d.slotFill, "0.00"), B(1), "％"));
   PictureLine("");
   s.SetForeColor(kLightBlue);
-  PictureLine(B(12) + Repeat("＊", 31));
+  PictureLine(Cat(B(12), kStars31));
   s.SetForeColor(kBlack);
   PictureLine("");
-  PictureLine(B(12) + "空载性能：");
-  PictureLine(B(16) + "空载电流" + B(1) + Fmt(d.I0, "0.00000") + B(1) + "A" + B(3) + B(4) + "空载转速" + B(1) + Fmt(d.n0, "0.0") + B(1) + "r/min");
+  PictureLine(Cat(B(12), "空载性能："));
+  PictureLine(Cat(B(16), "空载电流", B(1), Fmt(d.I0, "0.00000"), B(1), "A", B(3), B(4), "空载转速", B(1), Fmt(d.n0, "0.0"), B(1), "r/min"));
   PictureLine("");
-  PictureLine(B(12) + "起动性能：");
-  PictureLine(B(15) + "起动电流" + B(1) + Fmt(d.Ist, "0.00000") + B(1) + "A" + B(3) + "起动电流倍数" + B(1) + Fmt(d.IstRatio, "0.00000") + B(1) + "倍");
-  PictureLine(B(15) + "起动转矩" + B(1) + Fmt(d.Tst, "0.00000") + B(1) + "g.cm" + B(3) + "起动转矩倍数" + B(1) + Fmt(d.TstRatio, "0.00000") + B(1) + "倍");
+  PictureLine(Cat(B(12), "起动性能："));
+  PictureLine(Cat(B(15), "起动电流", B(1), Fmt(d.Ist, "0.00000"), B(1), "A", B(3), "起动电流倍数", B(1), Fmt(d.IstRatio, "0.00000"), B(1), "倍"));
+  PictureLine(Cat(B(15), "起动转矩", B(1), Fmt(d.Tst, "0.00000"), B(1), "g.cm", B(3), "起动转矩倍数", B(1), Fmt(d.TstRatio, "0.00000"), B(1), "倍"));
   PictureLine("");
-  PictureLine(B(12) + "额定性能：");
-  PictureLine(B(16) + "转矩" + B(1) + Fmt(d.T2, "0.00000") + B(1) + "g.cm" + B(3) + "电流" + B(1) + Fmt(d.I, "0.00000") + B(1) + "A" + B(3) + "转速" + B(1) + Fmt(d.n, "0.0") + B(1) + "r/min");
-  PictureLine(B(16) + "输出功率" + B(1) + Fmt(d.P2, "0.00000") + B(1) + "W" + B(3) + "输入功率" + B(1) + Fmt(d.P1, "0.00000") + B(1) + "W" + B(3) + "效率" + B(1) + Fmt(100.0 * d.eta, "0.000") + B(1) + "％");
+  PictureLine(Cat(B(12), "额定性能："));
+  PictureLine(Cat(B(16), "转矩", B(1), Fmt(d.T2, "0.00000"), B(1), "g.cm", B(3), "电流", B(1), Fmt(d.I, "0.00000"), B(1), "A", B(3), "转速", B(1), Fmt(d.n, "0.0"), B(1), "r/min"));
+  PictureLine(Cat(B(16), "输出功率", B(1), Fmt(d.P2, "0.00000"), B(1), "W", B(3), "输入功率", B(1), Fmt(d.P1, "0.00000"), B(1), "W", B(3), "效率", B(1), Fmt(100.0 * d.eta, "0.000"), B(1), "％"));
   PictureLine("");
   PictureLine("");
 }
@@ -129,72 +141,71 @@ void DesignEngine::PrintDesignSummary() {
 void DesignEngine::WriteSheetHead() {
   const auto& d = d_;
   const std::string today = ports_.clock ? ports_.clock->Today() : std::string();
-  auto line = [&](const std::string& text) { ChannelLine(kSheetChannel, text); };
+  auto line = [&](std::string text) { ChannelLine(kSheetChannel, std::move(text)); };
   line("");
-  line(B(13) + "TessavarCAD系统" + B(4) + today);
+  line(Cat(B(13), "TessavarCAD系统", B(4), today));
   line("");
   line(Banner("额定数据"));
   line("");
-  line(B(5) + "电机型号" + B(1) + d.motorType + B(5) + "额定电压(V)" + Num(d.Un) + B(5) + "额定电流(A)" + Num(d.In));
-  line(B(5) + "额定转速(r/min)" + Num(d.Nn) + B(5) + "额定功率(W)" + Num(d.P2n) + B(5) + "电机极数p" + Num(d.p));
+  line(Cat(B(5), "电机型号", B(1), d.motorType, B(5), "额定电压(V)", Num(d.Un), B(5), "额定电流(A)", Num(d.In)));
+  line(Cat(B(5), "额定转速(r/min)", Num(d.Nn), B(5), "额定功率(W)", Num(d.P2n), B(5), "电机极数p", Num(d.p)));
   line("");
   line(Banner("重要系数"));
   line("");
-  line(B(5) + "磁钢漏磁系数" + Num(d.sigma) + B(5) + "永磁体相对导磁率ur" + Num(d.ur) + B(5) + "极弧系数ag" + Num(d.ag));
-  line(B(5) + "永磁体剩磁" + Num(d.Br) + B(5) + "永磁体回复直线斜率" + Num(d.um));
+  line(Cat(B(5), "磁钢漏磁系数", Num(d.sigma), B(5), "永磁体相对导磁率ur", Num(d.ur), B(5), "极弧系数ag", Num(d.ag)));
+  line(Cat(B(5), "永磁体剩磁", Num(d.Br), B(5), "永磁体回复直线斜率", Num(d.um)));
   line("");
   line(Banner("定子"));
   line("");
-  line(B(5) + "机壳外径D1(cm)" + Num(d.D1) + B(5) + "机壳厚度Hj1(cm)" + Num(d.Hj1) + B(5) + "机壳长度Lk(cm)" + Num(d.Lk));
-  line(B(5) + "单边气隙尺寸g(cm)" + Num(d.g) + B(5) + "磁钢轴向长度l1(cm)" + Num(d.L1));
+  line(Cat(B(5), "机壳外径D1(cm)", Num(d.D1), B(5), "机壳厚度Hj1(cm)", Num(d.Hj1), B(5), "机壳长度Lk(cm)", Num(d.Lk)));
+  line(Cat(B(5), "单边气隙尺寸g(cm)", Num(d.g), B(5), "磁钢轴向长度l1(cm)", Num(d.L1)));
   line(MagnetPieces());
   line("");
   line(Banner("电枢"));
   line("");
-  line(B(5) + "电枢外径D2(cm)" + Num(d.D2) + B(5) + "电枢冲片内径(cm)" + Num(d.D2i) + B(5) + "槽数Z" + Num(d.Z));
-  line(B(5) + "电枢铁心长度l2(cm)" + Num(d.L2) + B(5) + "电枢冲片材料" + d.material);
-  line(B(5) + "铁心叠压系数Kfe" + Num(d.Kfe) + B(5) + "冲片齿宽bt2" + Num(d.bt2));
+  line(Cat(B(5), "电枢外径D2(cm)", Num(d.D2), B(5), "电枢冲片内径(cm)", Num(d.D2i), B(5), "槽数Z", Num(d.Z)));
+  line(Cat(B(5), "电枢铁心长度l2(cm)", Num(d.L2), B(5), "电枢冲片材料", d.material));
+  line(Cat(B(5), "铁心叠压系数Kfe", Num(d.Kfe), B(5), "冲片齿宽bt2", Num(d.bt2)));
   line("");
   line(Banner("换向器与电刷"));
   line("");
-  line(B(5) + "换向器外径Dk" + Num(d.Dk) + B(5) + "换向器片宽bk" + Num(d.bk) + B(5) + "换向器片数K" + Num(d.K));
-  line(B(5) + "电刷宽度Bb" + Num(d.Bb) + B(5) + "电刷长度Lb" + Num(d.Lb));
+  line(Cat(B(5), "换向器外径Dk", Num(d.Dk), B(5), "换向器片宽bk", Num(d.bk), B(5), "换向器片数K", Num(d.K)));
+  line(Cat(B(5), "电刷宽度Bb", Num(d.Bb), B(5), "电刷长度Lb", Num(d.Lb)));
 }
 
 std::string DesignEngine::MagnetPieces() const {
-  std::string text = ShownMagnetShape() == MagnetShape::Arc
-                         ? B(5) + "磁钢形状：瓦形磁钢" + B(5) + "弧度角" + Num(d_.arcAngle)
-                         : B(5) + "磁钢形状：环形磁钢";
-  switch (ShownMagnetMaterial()) {
-    case MagnetMaterial::Ferrite: return text + B(5) + "磁钢材料：铁氧体磁钢";
-    case MagnetMaterial::AlNiCo: return text + B(5) + "磁钢材料：铝镍钴磁钢";
-    default: return text + B(5) + "磁钢材料：稀土钴磁钢";
-  }
+  const bool arc = ShownMagnetShape() == MagnetShape::Arc;
+  const MagnetMaterial m = ShownMagnetMaterial();
+  const std::string_view material = m == MagnetMaterial::Ferrite  ? "磁钢材料：铁氧体磁钢"
+                                    : m == MagnetMaterial::AlNiCo ? "磁钢材料：铝镍钴磁钢"
+                                                                  : "磁钢材料：稀土钴磁钢";
+  if (arc) return Cat(B(5), "磁钢形状：瓦形磁钢", B(5), "弧度角", Num(d_.arcAngle), B(5), material);
+  return Cat(B(5), "磁钢形状：环形磁钢", B(5), material);
 }
 
 void DesignEngine::WriteSlotSection() {
   const auto& d = d_;
-  auto line = [&](const std::string& text) { ChannelLine(kSheetChannel, text); };
+  auto line = [&](std::string text) { ChannelLine(kSheetChannel, std::move(text)); };
   switch (ShownSlotShape()) {
     case SlotShape::Pear:
       line("");
       line(Banner("转子梨形槽"));
       line("");
-      line(B(5) + "W20=" + Num(d.W20) + B(5) + "W21=" + Num(d.W21) + B(5) + "r23=" + Num(d.r23));
-      line(B(5) + "d20=" + Num(d.d20) + B(5) + "d24=" + Num(d.d24));
+      line(Cat(B(5), "W20=", Num(d.W20), B(5), "W21=", Num(d.W21), B(5), "r23=", Num(d.r23)));
+      line(Cat(B(5), "d20=", Num(d.d20), B(5), "d24=", Num(d.d24)));
       break;
     case SlotShape::FlatBottom:
       line("");
       line(Banner("转子平底槽"));
       line("");
-      line(B(5) + "W20=" + Num(d.W20) + B(5) + "W21=" + Num(d.W21) + B(5) + "W23=" + Num(d.W23));
-      line(B(5) + "d20=" + Num(d.d20) + B(5) + "d21=" + Num(d.d21) + B(5) + "d24=" + Num(d.d24));
+      line(Cat(B(5), "W20=", Num(d.W20), B(5), "W21=", Num(d.W21), B(5), "W23=", Num(d.W23)));
+      line(Cat(B(5), "d20=", Num(d.d20), B(5), "d21=", Num(d.d21), B(5), "d24=", Num(d.d24)));
       break;
     case SlotShape::Circular:
       line("");
       line(Banner("转子圆形槽"));
       line("");
-      line(B(5) + "W20=" + Num(d.W20) + B(5) + "d20=" + Num(d.d20) + B(5) + "r21=" + Num(d.r21));
+      line(Cat(B(5), "W20=", Num(d.W20), B(5), "d20=", Num(d.d20), B(5), "r21=", Num(d.r21)));
       break;
     case SlotShape::None:
       break;
@@ -203,32 +214,32 @@ void DesignEngine::WriteSlotSection() {
 
 void DesignEngine::WriteSheetResults() {
   const auto& d = d_;
-  auto line = [&](const std::string& text) { ChannelLine(kSheetChannel, text); };
+  auto line = [&](std::string text) { ChannelLine(kSheetChannel, std::move(text)); };
   line("");
   line(Banner("设计结果"));
   line("");
-  line(B(9) + "磁钢工作点：每极磁通量为" + B(1) + Fmt(d.phiM, "0.00") + B(1) + "Wb");
+  line(Cat(B(9), "磁钢工作点：每极磁通量为", B(1), Fmt(d.phiM, "0.00"), B(1), "Wb"));
   line("");
-  line(B(5) + "导线直径" + B(1) + Fmt(d.Dm, "0.00") + B(1) + "mm" + B(5) + "每线圈匝数" + B(1) + Fmt(d.Ws, "00") + B(1) + "匝" + B(5) + "槽满率" + Fmt(d.slotFill, "0.00") + B(1) + "％");
-  line(B(5) + "绕组工作时估算电阻" + Num(d.Rhot) + B(5) + "绕组重量" + B(1) + Fmt(1000.0 * d.Gcu, "0.00") + B(1) + "(g)");
+  line(Cat(B(5), "导线直径", B(1), Fmt(d.Dm, "0.00"), B(1), "mm", B(5), "每线圈匝数", B(1), Fmt(d.Ws, "00"), B(1), "匝", B(5), "槽满率", Fmt(d.slotFill, "0.00"), B(1), "％"));
+  line(Cat(B(5), "绕组工作时估算电阻", Num(d.Rhot), B(5), "绕组重量", B(1), Fmt(1000.0 * d.Gcu, "0.00"), B(1), "(g)"));
   line("");
   line(Banner("性能总表"));
   line("");
-  line(B(5) + "换向性能：");
-  line(B(10) + "换向元件合成电势(一般应小于1.5V)" + B(1) + Fmt(d.eCom, "0.00") + B(1) + "V" + B(4) + "换向区宽度" + Fmt(d.bkr, "0.00") + B(1) + "cm");
-  line(B(10) + "换向检查(一般应小于0.8)：" + B(1) + Fmt(d.bkrRatio, "0.00") + B(1) + "（要减小此值可增大换向器外径）");
+  line(Cat(B(5), "换向性能："));
+  line(Cat(B(10), "换向元件合成电势(一般应小于1.5V)", B(1), Fmt(d.eCom, "0.00"), B(1), "V", B(4), "换向区宽度", Fmt(d.bkr, "0.00"), B(1), "cm"));
+  line(Cat(B(10), "换向检查(一般应小于0.8)：", B(1), Fmt(d.bkrRatio, "0.00"), B(1), "（要减小此值可增大换向器外径）"));
   line("");
-  line(B(5) + "空载性能：");
-  line(B(10) + "空载电流" + B(1) + Fmt(d.I0, "0.00000") + B(1) + "A" + B(3) + B(10) + "空载转速" + B(1) + Fmt(d.n0, "0.0") + B(1) + "r/min");
+  line(Cat(B(5), "空载性能："));
+  line(Cat(B(10), "空载电流", B(1), Fmt(d.I0, "0.00000"), B(1), "A", B(3), B(10), "空载转速", B(1), Fmt(d.n0, "0.0"), B(1), "r/min"));
   line("");
-  line(B(5) + "起动性能：");
-  line(B(10) + "起动电流" + B(1) + Fmt(d.Ist, "0.00000") + B(1) + "A" + B(3) + B(10) + "起动电流倍数" + B(1) + Fmt(d.IstRatio, "0.00000") + B(1) + "倍");
-  line(B(10) + "起动转矩" + B(1) + Fmt(d.Tst, "0.00000") + B(1) + "g.cm" + B(3) + B(10) + "起动转矩倍数" + B(1) + Fmt(d.TstRatio, "0.00000") + B(1) + "倍");
+  line(Cat(B(5), "起动性能："));
+  line(Cat(B(10), "起动电流", B(1), Fmt(d.Ist, "0.00000"), B(1), "A", B(3), B(10), "起动电流倍数", B(1), Fmt(d.IstRatio, "0.00000"), B(1), "倍"));
+  line(Cat(B(10), "起动转矩", B(1), Fmt(d.Tst, "0.00000"), B(1), "g.cm", B(3), B(10), "起动转矩倍数", B(1), Fmt(d.TstRatio, "0.00000"), B(1), "倍"));
   line("");
-  line(B(5) + "额定性能：");
-  line(B(10) + "转矩" + B(1) + Fmt(d.T2, "0.00000") + B(1) + "g.cm" + B(3) + B(10) + "电流" + B(1) + Fmt(d.I, "0.00000") + B(1) + "A" + B(3) + B(10) + "转速" + B(1) + Fmt(d.n, "0.0") + B(1) + "r/min");
-  line(B(10) + "输出功率" + B(1) + Fmt(d.P2, "0.00000") + B(1) + "W" + B(3) + B(10) + "输入功率" + B(1) + Fmt(d.P1, "0.00000") + B(1) + "W" + B(3) + B(10) + "效率" + B(1) + Fmt(100.0 * d.eta, "0.000") + B(1) + "％");
-  line(B(10) + "电流密度" + Fmt(d.J, "0.00") + "A/mm^2" + B(10) + "线负荷" + Fmt(d.Aload, "0.00") + "A/cm" + B(10) + "热负荷" + Fmt(d.AJ, "0.00") + "A/cm＊A/mm^2");
+  line(Cat(B(5), "额定性能："));
+  line(Cat(B(10), "转矩", B(1), Fmt(d.T2, "0.00000"), B(1), "g.cm", B(3), B(10), "电流", B(1), Fmt(d.I, "0.00000"), B(1), "A", B(3), B(10), "转速", B(1), Fmt(d.n, "0.0"), B(1), "r/min"));
+  line(Cat(B(10), "输出功率", B(1), Fmt(d.P2, "0.00000"), B(1), "W", B(3), B(10), "输入功率", B(1), Fmt(d.P1, "0.00000"), B(1), "W", B(3), B(10), "效率", B(1), Fmt(100.0 * d.eta, "0.000"), B(1), "％"));
+  line(Cat(B(10), "电流密度", Fmt(d.J, "0.00"), "A/mm^2", B(10), "线负荷", Fmt(d.Aload, "0.00"), "A/cm", B(10), "热负荷", Fmt(d.AJ, "0.00"), "A/cm＊A/mm^2"));
   line("");
 }
 
