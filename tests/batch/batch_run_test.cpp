@@ -1,4 +1,5 @@
 #include "batch/batch_run.h"
+#include "tests/fixtures/examples.h"
 
 #include <gtest/gtest.h>
 
@@ -9,11 +10,8 @@
 namespace tessavar {
 namespace {
 
-DesignInput Example(const std::string& name) {
-  const DesignParse r = ReadDesignFile(std::string(TESSAVAR_EXAMPLES) + "/" + name + ".design");
-  EXPECT_TRUE(r.design) << r.error;
-  return r.design.value_or(DesignInput{});
-}
+using fixtures::Example;
+using fixtures::ExamplePath;
 
 BatchResult RunDesign(const DesignInput& d, BatchOutput output, std::vector<std::string> torques = {}, bool recalc = false) {
   BatchOptions o;

@@ -11,20 +11,18 @@
 
 #include "common/gbk_text.h"
 #include "tests/batch/run_command.h"
+#include "tests/fixtures/examples.h"
 
 namespace tessavar {
 namespace {
+
+using fixtures::Example;
+using fixtures::ExamplePath;
 
 using fixtures::Calc;
 using fixtures::Outcome;
 
 const char* const kExamples[] = {"ferrite-arc-pear", "circular-slot-4pole", "flat-bottom-slot", "ring-magnet"};
-
-DesignInput Example(const std::string& name) {
-  DesignParse parse = ReadDesignFile(std::string(TESSAVAR_EXAMPLES) + "/" + name + ".design");
-  EXPECT_TRUE(parse.design) << parse.error;
-  return parse.design ? *parse.design : DesignInput{};
-}
 
 std::map<std::string, double> DumpValues(const std::string& dump) {
   std::map<std::string, double> values;

@@ -8,10 +8,14 @@
 #include <map>
 
 #include "tests/batch/run_command.h"
+#include "tests/fixtures/examples.h"
 
 
 namespace tessavar {
 namespace {
+
+using fixtures::Example;
+using fixtures::ExamplePath;
 
 namespace fs = std::filesystem;
 
@@ -19,14 +23,6 @@ using fixtures::Calc;
 using fixtures::Outcome;
 using fixtures::Shell;
 using fixtures::Slurp;
-
-std::string ExamplePath(const std::string& name) { return std::string(TESSAVAR_EXAMPLES) + "/" + name + ".design"; }
-
-DesignInput Example(const std::string& name) {
-  const DesignParse r = ReadDesignFile(ExamplePath(name));
-  EXPECT_TRUE(r.design) << r.error;
-  return r.design.value_or(DesignInput{});
-}
 
 std::vector<std::string> Split(const std::string& text, char by) {
   std::vector<std::string> parts;
@@ -43,18 +39,6 @@ std::string G9(double v) {
   std::snprintf(buf, sizeof buf, "%.9g", v);
   return buf;
 }
-
-class TempDir {
- public:
-  TempDir() : path_(fs::temp_directory_path() / ("tessavar-chart-" + std::to_string(::getpid()))) {
-    fs::create_directories(path_);
-  }
-  ~TempDir() { fs::remove_all(path_); }
-  std::string operator/(const std::string& name) const { return (path_ / name).string(); }
-
- private:
-  fs::path path_;
-};
 
 // Every point line of --chart ("k T2 eta P2 AJ n I") is one CSV record, the efficiency in percent.
 TEST(ChartCsv, PointsOfTheChartListing) {

@@ -14,17 +14,15 @@
 #include "engine/box_names.h"
 #include "run_command.h"
 #include "store/record_store.h"
+#include "tests/fixtures/examples.h"
 
 namespace tessavar {
 namespace {
 
-namespace fs = std::filesystem;
+using fixtures::Example;
+using fixtures::ExamplePath;
 
-DesignInput Example(const char* name) {
-  const DesignParse parsed = ReadDesignFile(std::string(TESSAVAR_EXAMPLES) + "/" + name + ".design");
-  EXPECT_TRUE(parsed.design) << parsed.error;
-  return parsed.design.value_or(DesignInput{});
-}
+namespace fs = std::filesystem;
 
 class TempFolder : public ::testing::Test {
  protected:

@@ -14,11 +14,11 @@
 namespace tessavar {
 namespace {
 
-// A converter opened once per direction.
+// A converter opened once per direction (to and from name "CP936" and "UTF-8", one each way).
 iconv_t Open(const char* to, const char* from) {
   static const iconv_t toGbk = iconv_open("CP936", "UTF-8");
   static const iconv_t fromGbk = iconv_open("UTF-8", "CP936");
-  return std::string_view(to) == "CP936" ? toGbk : fromGbk;
+  return std::string_view(to) == "CP936" && std::string_view(from) == "UTF-8" ? toGbk : fromGbk;
 }
 
 // iconv over the whole text; at a stop, the given replacement and the given number of bytes skipped.

@@ -13,9 +13,13 @@
 #include "batch/chart_export.h"
 #include "tests/batch/run_command.h"
 #include "windows/painting/chart_render.h"
+#include "tests/fixtures/examples.h"
 
 namespace tessavar {
 namespace {
+
+using fixtures::Example;
+using fixtures::ExamplePath;
 
 namespace fs = std::filesystem;
 
@@ -23,14 +27,6 @@ using fixtures::Calc;
 using fixtures::Outcome;
 using fixtures::Shell;
 using fixtures::Slurp;
-
-std::string ExamplePath(const std::string& name) { return std::string(TESSAVAR_EXAMPLES) + "/" + name + ".design"; }
-
-DesignInput Example(const std::string& name) {
-  const DesignParse r = ReadDesignFile(ExamplePath(name));
-  EXPECT_TRUE(r.design) << r.error;
-  return r.design.value_or(DesignInput{});
-}
 
 class TempDir {
  public:

@@ -32,17 +32,15 @@
 #include "windows/shell/design_file_commands.h"
 #include "windows/shell/mfrm.h"
 #include "windows/shell/workbench.h"
+#include "tests/fixtures/examples.h"
 
 namespace tessavar {
 namespace {
 
-const char* const kExamples[] = {"ferrite-arc-pear", "ring-magnet", "flat-bottom-slot", "circular-slot-4pole"};
+using fixtures::Example;
+using fixtures::ExamplePath;
 
-DesignInput Example(const char* name) {
-  const DesignParse parsed = ReadDesignFile(std::string(TESSAVAR_EXAMPLES) + "/" + name + ".design");
-  EXPECT_TRUE(parsed.design) << parsed.error;
-  return parsed.design.value_or(DesignInput{});
-}
+const char* const kExamples[] = {"ferrite-arc-pear", "ring-magnet", "flat-bottom-slot", "circular-slot-4pole"};
 
 class DesignFilesTest : public ::testing::Test {
  protected:

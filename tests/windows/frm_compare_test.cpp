@@ -15,15 +15,13 @@
 #include "store/record_store.h"
 #include "tests/doubles/scripted_dialogs.h"
 #include "windows/records/frm_compare.h"
+#include "tests/fixtures/examples.h"
 
 namespace tessavar {
 namespace {
 
-DesignInput Example(const char* name) {
-  const DesignParse parsed = ReadDesignFile(std::string(TESSAVAR_EXAMPLES) + "/" + name + ".design");
-  EXPECT_TRUE(parsed.design) << parsed.error;
-  return parsed.design.value_or(DesignInput{});
-}
+using fixtures::Example;
+using fixtures::ExamplePath;
 
 TEST(FrmCompare, ShowsTheBatchTableReadsTheCurvesAndExports) {
   ScriptedDialogs dialogs;
