@@ -145,17 +145,18 @@ MapFieldPort DesignBoxes(const DesignInput& design) {
   return fields;
 }
 
+BatchRig::BatchRig(const DesignInput& design, const std::string& date, ReportPort& reports)
+    : fields(DesignBoxes(design)),
+      clock(date),
+      engine(EnginePorts{&fields, &reports, &surface, &sheetFiles, &sheetView, &ask, &clock}) {
+  engine.SetCalibration(design.calibration);
+}
+
 BatchResult RunBatch(const DesignInput& design, const BatchOptions& options) {
   BatchResult result;
-  MapFieldPort fields = DesignBoxes(design);
   LineReportPort reports(result.reports);
-  RecordingSurface surface;
-  MemorySheetFiles sheetFiles;
-  TextSheetView sheetView;
-  FixedAsk ask;
-  FixedClock clock(options.date);
-  DesignEngine engine(EnginePorts{&fields, &reports, &surface, &sheetFiles, &sheetView, &ask, &clock});
-  engine.SetCalibration(design.calibration);
+  BatchRig rig(design, options.date, reports);
+  auto& [fields, surface, sheetFiles, sheetView, ask, clock, engine] = rig;
 
   const auto stopped = [&] {
     result.exitCode = 2;

@@ -9,9 +9,12 @@
 #include <vector>
 
 #include "engine/design_rules.h"
+#include "engine/design_engine.h"
 #include "engine/memory_ports.h"
+#include "engine/recording_surface.h"
 #include "engine/ports.h"
 #include "batch/design_file.h"
+#include "batch/memory_sheet_files.h"
 
 namespace tessavar {
 
@@ -43,6 +46,23 @@ BatchResult RunBatch(const DesignInput& design, const BatchOptions& options);
 
 // The design's box texts, options and grade as the windows would hand them to the engine.
 MapFieldPort DesignBoxes(const DesignInput& design);
+
+// The in-memory ports of one run without windows and the engine over them: the design's boxes, a
+// recording picture box, sheet files and view in memory, the prompt's answer and the sheet's date
+// (MM-DD-YYYY). Reports go to the caller's port; the design's calibration factors are the engine's.
+struct BatchRig {
+  BatchRig(const DesignInput& design, const std::string& date, ReportPort& reports);
+  BatchRig(const BatchRig&) = delete;
+  BatchRig& operator=(const BatchRig&) = delete;
+
+  MapFieldPort fields;
+  RecordingSurface surface;
+  MemorySheetFiles sheetFiles;
+  TextSheetView sheetView;
+  FixedAsk ask;
+  FixedClock clock;
+  DesignEngine engine;
+};
 
 // "report: KIND tab=N|- focus=NAME|- select=0|1 stops=0|1 TEXT" (no line end).
 std::string ReportLine(const InputReport& report);

@@ -152,14 +152,9 @@ class StopWatchingReports : public ReportPort {
 // torque sweep writes the record and clears the picture box).
 RunOutput RunAll(const DesignInput& design, const BatchOptions& options) {
   RunOutput out;
-  MapFieldPort fields = DesignBoxes(design);
   StopWatchingReports reports(out.reports);
-  RecordingSurface surface;
-  MemorySheetFiles sheetFiles;
-  TextSheetView sheetView;
-  FixedAsk ask;
-  FixedClock clock(options.date);
-  DesignEngine engine(EnginePorts{&fields, &reports, &surface, &sheetFiles, &sheetView, &ask, &clock});
+  BatchRig rig(design, options.date, reports);
+  auto& [fields, surface, sheetFiles, sheetView, ask, clock, engine] = rig;
 
   const auto keepRecord = [&] {
     out.record = engine.design();

@@ -93,6 +93,17 @@ class RunAgainstBatchCommand(unittest.TestCase):
                     self.assertEqual(chart_csv(r), calc(path, *flags, "--chart", "--csv")[0])
                     self.assertEqual(check_lines(r), calc(path, *flags, "--check")[0])
 
+    def test_calibration_lines_of_a_design_file_apply_as_in_the_batch_command(self):
+        with tempfile.TemporaryDirectory() as folder:
+            path = os.path.join(folder, "calibrated.design")
+            with open(example("ferrite-arc-pear"), encoding="utf-8") as f:
+                text = f.read()
+            with open(path, "w", encoding="utf-8") as f:
+                f.write(text + "\ncal.phi=1.1\ncal.r=0.9\n")
+            r = tessavar.run(path, date=DATE)
+            self.assertEqual(r.sheet, calc(path)[0])
+            self.assertNotEqual(r.sheet, tessavar.run(example("ferrite-arc-pear"), date=DATE).sheet)
+
     def test_values_are_every_field_with_its_type(self):
         r = tessavar.run(example("ferrite-arc-pear"), date=DATE)
         self.assertIn("Un", r.values)

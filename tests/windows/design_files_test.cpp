@@ -76,13 +76,14 @@ class DesignFilesTest : public ::testing::Test {
   }
   static void ExpectSameDesign(const DesignInput& a, const DesignInput& b) {
     // A box not given reads as empty, as the window shows it.
-  const auto text = [](const DesignInput& d, std::string_view name) {
-    const auto it = d.texts.find(name);
-    return it == d.texts.end() ? std::string() : it->second;
-  };
-  for (auto names : {std::vector<std::string_view>(kInputBoxNames.begin(), kInputBoxNames.end()),
-                     std::vector<std::string_view>(kPerformanceBoxNames.begin(), kPerformanceBoxNames.end())})
-    for (std::string_view name : names) EXPECT_EQ(text(a, name), text(b, name)) << name;
+    const auto text = [](const DesignInput& d, std::string_view name) {
+      const auto it = d.texts.find(name);
+      return it == d.texts.end() ? std::string() : it->second;
+    };
+    for (auto names : {std::vector<std::string_view>(kInputBoxNames.begin(), kInputBoxNames.end()),
+                       std::vector<std::string_view>(kPerformanceBoxNames.begin(), kPerformanceBoxNames.end())}) {
+      for (std::string_view name : names) EXPECT_EQ(text(a, name), text(b, name)) << name;
+    }
     EXPECT_EQ(a.grade, b.grade);
     EXPECT_EQ(a.magnetShape, b.magnetShape);
     EXPECT_EQ(a.magnetMaterial, b.magnetMaterial);
