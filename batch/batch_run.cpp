@@ -156,7 +156,11 @@ BatchResult RunBatch(const DesignInput& design, const BatchOptions& options) {
   BatchResult result;
   LineReportPort reports(result.reports);
   BatchRig rig(design, options.date, reports);
-  auto& [fields, surface, sheetFiles, sheetView, ask, clock, engine] = rig;
+  auto& fields = rig.fields;
+  auto& surface = rig.surface;
+  auto& sheetView = rig.sheetView;
+  auto& ask = rig.ask;
+  auto& engine = rig.engine;
 
   const auto stopped = [&] {
     result.exitCode = 2;

@@ -154,7 +154,10 @@ RunOutput RunAll(const DesignInput& design, const BatchOptions& options) {
   RunOutput out;
   StopWatchingReports reports(out.reports);
   BatchRig rig(design, options.date, reports);
-  auto& [fields, surface, sheetFiles, sheetView, ask, clock, engine] = rig;
+  auto& surface = rig.surface;
+  auto& sheetView = rig.sheetView;
+  auto& ask = rig.ask;
+  auto& engine = rig.engine;
 
   const auto keepRecord = [&] {
     out.record = engine.design();
