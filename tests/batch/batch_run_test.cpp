@@ -1,5 +1,5 @@
 #include "batch/batch_run.h"
-#include "tests/fixtures/examples.h"
+#include "tests/batch/examples.h"
 
 #include <gtest/gtest.h>
 

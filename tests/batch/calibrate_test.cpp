@@ -11,7 +11,7 @@
 
 #include "common/gbk_text.h"
 #include "tests/batch/run_command.h"
-#include "tests/fixtures/examples.h"
+#include "tests/batch/examples.h"
 
 namespace tessavar {
 namespace {

@@ -8,7 +8,7 @@
 #include <map>
 
 #include "tests/batch/run_command.h"
-#include "tests/fixtures/examples.h"
+#include "tests/batch/examples.h"
 
 
 namespace tessavar {

@@ -14,7 +14,7 @@
 #include "engine/box_names.h"
 #include "run_command.h"
 #include "store/record_store.h"
-#include "tests/fixtures/examples.h"
+#include "tests/batch/examples.h"
 
 namespace tessavar {
 namespace {

@@ -13,7 +13,7 @@
 #include "batch/chart_export.h"
 #include "tests/batch/run_command.h"
 #include "windows/painting/chart_render.h"
-#include "tests/fixtures/examples.h"
+#include "tests/batch/examples.h"
 
 namespace tessavar {
 namespace {

@@ -32,7 +32,7 @@
 #include "windows/shell/design_file_commands.h"
 #include "windows/shell/mfrm.h"
 #include "windows/shell/workbench.h"
-#include "tests/fixtures/examples.h"
+#include "tests/batch/examples.h"
 
 namespace tessavar {
 namespace {

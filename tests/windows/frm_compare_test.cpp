@@ -15,7 +15,7 @@
 #include "store/record_store.h"
 #include "tests/doubles/scripted_dialogs.h"
 #include "windows/records/frm_compare.h"
-#include "tests/fixtures/examples.h"
+#include "tests/batch/examples.h"
 
 namespace tessavar {
 namespace {
