@@ -3,7 +3,7 @@
 set -euo pipefail
 packages=(
   build-essential cmake pkg-config
-  qt6-base-dev qt6-base-dev-tools libqt6svg6-dev qt6-l10n-tools qt6-translations-l10n
+  qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-l10n-tools qt6-translations-l10n
   libgl-dev
   libsqlite3-dev sqlite3
   libgtest-dev libgmock-dev libbenchmark-dev
@@ -15,7 +15,7 @@ packages=(
   ccache lintian
   qt6-charts-dev libqt6opengl6-dev
   pybind11-dev python3-dev python3-numpy python3-pandas python3-dask python3-distributed python3-matplotlib
-  libeigen3-dev
+  libeigen3-dev libnlopt-dev libnlopt-cxx-dev locales
 )
 missing=()
 for p in "${packages[@]}"; do
