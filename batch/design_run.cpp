@@ -163,6 +163,22 @@ std::optional<double> RunRecord::Number(std::string_view field) const {
   return std::nullopt;
 }
 
+std::string TorqueNotice(const ChosenPoint& point) {
+  const MotorDesign& d = point.record.values;
+  switch (point.outcome) {
+    case TorqueOutcome::OutOfRange:
+      return "torque " + point.torque + ": outside 0.000001 … " + TextOf32(d.Tst) +
+             " g·cm (up to the starting torque); no point computed";
+    case TorqueOutcome::Unstorable:
+      return "torque \"" + point.torque + "\" is not a number that can be stored; the previous torque " +
+             TextOf32(d.T2) + " g·cm was used again";
+    case TorqueOutcome::Shown:
+    case TorqueOutcome::NoSpeed:
+      break;
+  }
+  return {};
+}
+
 std::string RunResult::ReportLines() const {
   std::string lines;
   for (const InputReport& r : reports) lines += ReportLine(r) + "\n";

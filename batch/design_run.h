@@ -102,6 +102,10 @@ struct RunResult {
 
 RunResult RunDesign(const DesignInput& design, const RunOptions& options);
 
+// One line on what became of a chosen-torque request that was not shown ("torque 650: outside
+// 0.000001 … 644.1409 g·cm …"); empty for a shown one and for one whose report already says why.
+std::string TorqueNotice(const ChosenPoint& point);
+
 // The design's box texts, options and grade as the windows would hand them to the engine.
 MapFieldPort DesignBoxes(const DesignInput& design);
 
