@@ -215,7 +215,13 @@ RunResult RunDesign(const DesignInput& design, const RunOptions& options) {
   TextSheetView sheetView;
   FixedAsk ask;
   FixedClock clock(options.date);
-  DesignEngine engine(EnginePorts{&fields, &reports, &surface, &sheetFiles, &sheetView, &ask, &clock});
+  // Only a run that shows the sheet gets sheet files, and only one that shows the picture box's text
+  // or the chart gets a picture box: the engine composes no sheet or summary for a run without them.
+  const bool sheetWanted = options.texts.sheet;
+  const bool pictureBoxWanted = options.texts.summary || options.texts.chart || options.chart || options.pictures;
+  DesignEngine engine(EnginePorts{&fields, &reports, pictureBoxWanted ? &surface : nullptr,
+                                  sheetWanted ? &sheetFiles : nullptr, sheetWanted ? &sheetView : nullptr, &ask,
+                                  &clock});
   engine.SetCalibration(options.factors ? *options.factors : design.calibration);
 
   const auto keepBoxes = [&] {

@@ -37,11 +37,14 @@ void DesignEngine::CalcChosenTorquePoint() {
     return;
   }
 
-  PictureLine("");
-  PictureLine(B(12) + "转矩" + B(1) + Fmt(d.T2, "0.00000") + B(1) + "g.cm" + B(4) + "电流" + B(1) + Fmt(d.I, "0.00000") + B(1) + "A" + B(4) + "转速" + B(1) + Fmt(d.n, "0.0") + B(1) + "r/min");
-  PictureLine(B(12) + "输出功率" + B(1) + Fmt(d.P2, "0.00000") + B(1) + "W" + B(4) + "输入功率" + B(1) + Fmt(d.P1, "0.00000") + B(1) + "W" + B(4) + "效率" + B(1) + Fmt(100.0 * d.eta, "0.00000") + B(1) + "％");
-  PictureLine(B(12) + "电流密度" + B(1) + Fmt(d.J, "0.00") + B(1) + "A/mm^2" + B(1) + "线负荷" + B(1) + Fmt(d.Aload, "0.00") + B(1) + "A/cm" + B(1) + "热负荷" + B(1) + Fmt(d.AJ, "0.00") + B(1) + "A/cm*A/mm^2");
-
+  // The lines are composed only for a picture box and sheet files that are there.
+  if (ports_.surface) {
+    PictureLine("");
+    PictureLine(B(12) + "转矩" + B(1) + Fmt(d.T2, "0.00000") + B(1) + "g.cm" + B(4) + "电流" + B(1) + Fmt(d.I, "0.00000") + B(1) + "A" + B(4) + "转速" + B(1) + Fmt(d.n, "0.0") + B(1) + "r/min");
+    PictureLine(B(12) + "输出功率" + B(1) + Fmt(d.P2, "0.00000") + B(1) + "W" + B(4) + "输入功率" + B(1) + Fmt(d.P1, "0.00000") + B(1) + "W" + B(4) + "效率" + B(1) + Fmt(100.0 * d.eta, "0.00000") + B(1) + "％");
+    PictureLine(B(12) + "电流密度" + B(1) + Fmt(d.J, "0.00") + B(1) + "A/mm^2" + B(1) + "线负荷" + B(1) + Fmt(d.Aload, "0.00") + B(1) + "A/cm" + B(1) + "热负荷" + B(1) + Fmt(d.AJ, "0.00") + B(1) + "A/cm*A/mm^2");
+  }
+  if (!ports_.sheetFiles) return;
   auto line = [&](const std::string& text) { ChannelLine(kPointChannel, text); };
   line("");
   line(B(5) + "特定工作点性能：");

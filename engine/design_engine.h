@@ -45,7 +45,8 @@ class DesignEngine {
   void EvaluateCircuit();
   void SolveWorkingPoint();
   // The working-point search steps through every gauss from the remanence down instead of skipping
-  // the steps that cannot balance the circuit (the results are the same; for comparisons).
+  // the steps that cannot balance the circuit, before and after the ones that can (the results are
+  // the same; for comparisons).
   void UseFullSearch(bool full) { fullSearch_ = full; }
 
   void ReadWindingOverrides();
@@ -123,8 +124,10 @@ class DesignEngine {
   void ComputeToothWidth();
   void ComputeCarterAndMagnetPath();
   void FillPerformanceDefaults();
+  static bool StepsMoveOneWay(const MotorDesign& d);
   std::optional<float> FirstStepThatCanBalance(float last);
-  void StepDownToBalance(float last);
+  bool EndWithLastStep(float last);
+  void StepDownToBalance(float last, bool monotone);
 
   // Helpers of the winding, performance point, sheet, chosen torque and chart.
   // (sheet and chart helpers: declared here)

@@ -62,11 +62,10 @@ void DesignEngine::WriteDesignSheet() {
   Step([&] { Set(d_.T2, R(0)); });
   CalcPerformancePoint();
   PrintDesignSummary();
-  if (ports_.sheetFiles) {
-    ports_.sheetFiles->CloseAll();
-    ports_.sheetFiles->OpenForWrite(kSheetChannel, kSheetFile);
-    ports_.sheetFiles->OpenForWrite(kPointChannel, kPointFile);
-  }
+  if (!ports_.sheetFiles) return;  // no sheet files: the sheet would go nowhere, it is not composed
+  ports_.sheetFiles->CloseAll();
+  ports_.sheetFiles->OpenForWrite(kSheetChannel, kSheetFile);
+  ports_.sheetFiles->OpenForWrite(kPointChannel, kPointFile);
   WriteSheetHead();
   WriteSlotSection();
   WriteSheetResults();
@@ -111,6 +110,8 @@ void DesignEngine::CalcCommutation() {
 }
 
 void DesignEngine::PrintDesignSummary() {
+  // No picture box: nothing would be shown (the do-nothing surface keeps the black pen it has).
+  if (!ports_.surface) return;
   const auto& d = d_;
   OutputSurface& s = Surface();
   s.Clear();

@@ -194,18 +194,21 @@ void DesignEngine::SolveWorkingPoint() {
   Step([&] { Set(d_.phiDelta, R(0)); });
   const float last = F32(R(0.5) * d_.Br);
   Step([&] { Set(d_.Bdelta, R(d_.Br)); });
-  if (!fullSearch_) {
+  const bool monotone = !fullSearch_ && StepsMoveOneWay(d_);
+  if (monotone) {
     if (const std::optional<float> start = FirstStepThatCanBalance(last)) {
       Step([&] { Set(d_.Bdelta, R(*start)); });
     }
   }
-  StepDownToBalance(last);
+  StepDownToBalance(last, monotone);
 }
 
-// The search loop proper, from the Bdelta now in the record.
-void DesignEngine::StepDownToBalance(float last) {
+// The search loop proper, from the Bdelta now in the record. With monotone (the rule before
+// FirstStepThatCanBalance holds) it leaves a hopeless tail at once, see EndWithLastStep.
+void DesignEngine::StepDownToBalance(float last, bool monotone) {
   while (d_.Bdelta >= last) {
     Yield();
+    const long failedBefore = failedSteps_;
     EvaluateCircuit();
     // Only a magnet that still delivers MMF (Fm > 0) can balance the circuit: at Fm = 0 the
     // quotient cannot be formed, and below it (the magnet driven past Br) q turns negative and would
@@ -217,6 +220,7 @@ void DesignEngine::StepDownToBalance(float last) {
       Step([&] { Set(d_.phiDelta, R(d_.phiTrial) / d_.sigma); });
       return;
     }
+    if (monotone && failedSteps_ == failedBefore && EndWithLastStep(last)) return;
     const float next = static_cast<float>(d_.Bdelta - 1.0);
     if (next == d_.Bdelta) return;  // beyond 2^24 Gs a step of 1 no longer moves
     Step([&] { Set(d_.Bdelta, R(next)); });
@@ -236,8 +240,9 @@ bool PositiveFinite(double x) { return std::isfinite(x) && x > 0.0; }
 
 }  // namespace
 
-// Where the search loop can start without changing its outcome: the highest step that can end it.
-// nullopt when the circuit's constants are outside the rule below (the loop then starts at Br).
+// The rule. Whether the circuit's constants meet it: then every step field moves one way as Bdelta
+// falls, which lets the search skip the steps that cannot balance the circuit (FirstStepThatCanBalance,
+// EndWithLastStep).
 //
 // The rule. Let the constants sigma, the bracket ag*tau*Lef (as a 32-bit real), kdelta, g, t2, Lef,
 // bt2, L2, Kfe, p, hs, hj2, Lj2, Hj1, Lk, D1 - Hj1, Am, um and hMp all be positive and finite, and
@@ -261,30 +266,46 @@ bool PositiveFinite(double x) { return std::isfinite(x) && x > 0.0; }
 //      holds it holds at every later step: Fm > 0 stays (Fm never falls); Fsum < Fm stays (Fsum never
 //      rises, Fm never falls); and while Fsum >= Fm the difference, never rising, divided by an Fm
 //      that never falls gives a quotient that never rises.
-// Hence the steps before the first j with C are not accepted and leave nothing behind that a later
-// step does not overwrite (c), and halving finds that j with C evaluated at a few steps (d). The loop
-// run from there accepts the same step as the full loop and leaves every field as the full loop
-// does; when no step has C the last step alone is run, as the full loop would end with it. A probe
-// whose statement fails, or constants outside the rule, leave the full loop to run from Br. The
-// probes leave the step fields and the touched marks as they found them.
-std::optional<float> DesignEngine::FirstStepThatCanBalance(float last) {
-  const MotorDesign& d = d_;
+//  (e) Let H(j) be "Fm > 0 and Fsum <= fl(0.9499 * Fm)" at step j (in 64 bits). A step with H is not
+//      accepted: the constant 0.9499 as a double and the rounding of the product each err by less
+//      than 2^-53 relatively, so Fsum < 0.94999 * Fm and the exact (Fm - Fsum)/Fm is above 0.05001.
+//      The loop forms |Fsum - Fm| (exactly -(Fm - Fsum) rounded once; floats cannot overflow a double
+//      here) and divides by Fm, each rounded once in 64 bits, so the quotient before its rounding to
+//      32 bits is above 0.05001 * (1 - 2^-52) > 0.05f; that rounding is monotone and 0.05f is a
+//      32-bit value, so the rounded quotient is not below 0.05f (one beyond the float range fails
+//      the condition, which is no acceptance either). Once H holds it holds at every later step:
+//      Fm never falls, the rounded product with the positive constant never falls, and Fsum never
+//      rises.
+bool DesignEngine::StepsMoveOneWay(const MotorDesign& d) {
   const double br = d.Br;
-  if (!(br >= 2.0 && br < 16777216.0)) return std::nullopt;
+  if (!(br >= 2.0 && br < 16777216.0)) return false;
   double bracket = 0.0;
   try {
     bracket = F32(R(d.ag) * d.tau * d.Lef);
   } catch (const StepFailure&) {
-    return std::nullopt;
+    return false;
   }
   for (const double c : {double(d.sigma), bracket, double(d.kdelta),
                          double(d.g), double(d.t2), double(d.Lef), double(d.bt2), double(d.L2),
                          double(d.Kfe), double(d.p), double(d.hs), double(d.hj2), double(d.Lj2),
                          double(d.Hj1), double(d.Lk), double(d.D1) - d.Hj1, double(d.Am),
                          double(d.um), double(d.hMp)}) {
-    if (!PositiveFinite(c)) return std::nullopt;
+    if (!PositiveFinite(c)) return false;
   }
+  return true;
+}
 
+// Where the search loop can start without changing its outcome: the highest step that can end it.
+// nullopt when a probe's statement fails (the loop then starts at Br). Only under the rule above.
+//
+// Hence the steps before the first j with C are not accepted and leave nothing behind that a later
+// step does not overwrite (c), and halving finds that j with C evaluated at a few steps (d). The loop
+// run from there accepts the same step as the full loop and leaves every field as the full loop
+// does; when no step has C the last step alone is run, as the full loop would end with it. A probe
+// whose statement fails leaves the full loop to run from Br. The probes leave the step fields and the
+// touched marks as they found them.
+std::optional<float> DesignEngine::FirstStepThatCanBalance(float last) {
+  const double br = d_.Br;
   float saved[std::size(kStepFields)];
   for (std::size_t i = 0; i < std::size(kStepFields); ++i) saved[i] = d_.*kStepFields[i];
   const auto savedTouched = touched_;
@@ -331,6 +352,38 @@ std::optional<float> DesignEngine::FirstStepThatCanBalance(float last) {
   }
   restore();
   return static_cast<float>(br - static_cast<double>(start));
+}
+
+// Called under the rule after step j of the loop completed every statement and was not accepted.
+// When H holds there (e), no later step is accepted, so the full loop would run every step down to
+// the last one and leave the record as that last step's evaluation left it, with Bdelta one step
+// below. If the last step completes every statement, so does every step between (c), each writing
+// every step field afresh: evaluating the last step alone leaves the same fields, and the loop ends
+// as the full loop does. Returns false, with the step fields, touched marks and Bdelta as they were,
+// when H does not hold, step j is the last, or a statement of the last step fails; the loop then
+// goes on with the next step.
+bool DesignEngine::EndWithLastStep(float last) {
+  if (!(d_.Fm > 0.0f) || !(static_cast<double>(d_.Fsum) <= 0.9499 * static_cast<double>(d_.Fm))) return false;
+  // Bdelta and last lie in [Br/2, Br], so their difference is exact; the last step tried is the
+  // lowest Bdelta - k (k whole) not below last.
+  const float lastTried = static_cast<float>(d_.Bdelta - std::floor(static_cast<double>(d_.Bdelta) - last));
+  if (!(lastTried < d_.Bdelta)) return false;
+
+  float saved[std::size(kStepFields)];
+  for (std::size_t i = 0; i < std::size(kStepFields); ++i) saved[i] = d_.*kStepFields[i];
+  const auto savedTouched = touched_;
+  const long failedBefore = failedSteps_;
+  d_.Bdelta = lastTried;  // Bdelta is touched already: step j completed
+  Yield();
+  EvaluateCircuit();
+  if (failedSteps_ != failedBefore) {
+    for (std::size_t i = 0; i < std::size(kStepFields); ++i) d_.*kStepFields[i] = saved[i];
+    touched_ = savedTouched;
+    failedSteps_ = failedBefore;
+    return false;
+  }
+  Step([&] { Set(d_.Bdelta, R(static_cast<double>(lastTried) - 1.0)); });
+  return true;
 }
 
 // Brush drop and stray loss: the performance window's boxes get a default where they read as 0. A

@@ -153,10 +153,11 @@ TEST(WorkingPoint, SearchEndsWhereAStepNoLongerMoves) {
   EXPECT_EQ(run.clock.yields, 5);
 }
 
-// The search skips the steps that cannot balance the circuit; on thousands of designs around the
-// small motor (balanced, unbalanced, refused, with failing statements) it ends exactly as the full
-// 1 Gs loop does: the same outcome and reports, every touched field with the same value, the same
-// box texts.
+// The search skips the steps that cannot balance the circuit, before the first that can and after
+// the last (a magnet that already delivers more than 5 % above the circuit's need only gets
+// further from it); on thousands of designs around the small motor (balanced, unbalanced on
+// either side, refused, with failing statements) it ends exactly as the full 1 Gs loop does: the
+// same outcome and reports, every touched field with the same value, the same box texts.
 TEST(WorkingPoint, ShortcutEndsAsTheFullLoop) {
   std::mt19937 random(14);
   const auto pick = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(random); };
@@ -175,7 +176,7 @@ TEST(WorkingPoint, ShortcutEndsAsTheFullLoop) {
                 {"Txtr21yx", 0.5, 2}, {"TxtUn", 0.5, 2}};
   const char* grades[] = {"DR510-50", "DR530-50", "DR490-50", "DR450-50"};
   const SlotShape slots[] = {SlotShape::Pear, SlotShape::FlatBottom, SlotShape::Circular};
-  int balanced = 0, unbalanced = 0, refused = 0;
+  int balanced = 0, unbalanced = 0, refused = 0, tooStrong = 0;
   for (int i = 0; i < 3000; ++i) {
     std::map<std::string, std::string> texts(SmallFerriteMotorTexts().begin(), SmallFerriteMotorTexts().end());
     for (const auto& [box, lo, hi] : scaled) {
@@ -212,6 +213,12 @@ TEST(WorkingPoint, ShortcutEndsAsTheFullLoop) {
       ++balanced;
     } else if (full.d().phiDelta == 0.0f && full.engine.WasTouched(&full.d().Fm)) {
       ++unbalanced;
+      // Ended with the magnet's MMF well above the need: the shortcut evaluated a few dozen steps
+      // (five yields each), not the whole tail down to half the remanence.
+      if (full.d().Fm > 0.0f && full.d().Fsum < 0.9f * full.d().Fm) {
+        ++tooStrong;
+        EXPECT_LT(shortcut.clock.yields, 5 * 40) << "design " << i;
+      }
     } else {
       ++refused;
     }
@@ -219,6 +226,7 @@ TEST(WorkingPoint, ShortcutEndsAsTheFullLoop) {
   // The designs cover all three ends of a run.
   EXPECT_GT(balanced, 300);
   EXPECT_GT(unbalanced, 100);
+  EXPECT_GT(tooStrong, 100);
   EXPECT_GT(refused, 100);
 }
 
