@@ -4,12 +4,15 @@
 // does, and lets go of the interpreter lock while designs run, so several Python threads may run
 // designs at once. The texts handed back are the batch command's own: the sheet, the summary, the
 // sweep's CSV records, the calibration's text.
+#include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
@@ -222,11 +225,7 @@ py::list ReportsOf(const std::vector<InputReport>& reports) {
   return out;
 }
 
-py::dict RunToPython(const RunResult& out) {
-  py::dict result;
-  result["completed"] = out.completed();
-  result["reports"] = ReportsOf(out.reports);
-  result["values"] = RecordValues(out.rated);
+py::list PointsOf(const RunResult& out) {
   py::list points;
   for (const ChosenPoint& p : out.points) {
     py::dict point;
@@ -236,30 +235,84 @@ py::dict RunToPython(const RunResult& out) {
     point["values"] = RecordValues(p.record);
     points.append(point);
   }
-  result["points"] = points;
-  result["sheet"] = out.sheet;
-  result["summary"] = out.summary;
-  // The chart's points under the headers of --chart --csv, the efficiency in percent as there.
-  std::vector<double> T2, eta, P2, AJ, n, I;
-  for (const DesignEngine::ChartPoint& p : out.chart) {
-    T2.push_back(p.T2);
-    eta.push_back(static_cast<double>(p.eta) * 100.0);
-    P2.push_back(p.P2);
-    AJ.push_back(p.AJ);
-    n.push_back(p.n);
-    I.push_back(p.I);
+  return points;
+}
+
+// The chart's points under the headers of --chart --csv, the efficiency in percent as there: one
+// numpy array each, filled here, or lists when numpy cannot be imported.
+py::dict ChartOf(const std::vector<DesignEngine::ChartPoint>& points) {
+  struct Column {
+    const char* header;
+    float DesignEngine::ChartPoint::*member;
+    double scale;  // to the header's unit
+  };
+  static constexpr Column kColumns[] = {
+      {"T2 [g·cm]", &DesignEngine::ChartPoint::T2, 1.0}, {"eta [%]", &DesignEngine::ChartPoint::eta, 100.0},
+      {"P2 [W]", &DesignEngine::ChartPoint::P2, 1.0},    {"AJ [A/cm·A/mm²]", &DesignEngine::ChartPoint::AJ, 1.0},
+      {"n [r/min]", &DesignEngine::ChartPoint::n, 1.0},  {"I [A]", &DesignEngine::ChartPoint::I, 1.0}};
+  bool numpy = true;
+  try {
+    py::module_::import("numpy");
+  } catch (py::error_already_set&) {
+    numpy = false;
   }
   py::dict chart;
-  chart["T2 [g·cm]"] = T2;
-  chart["eta [%]"] = eta;
-  chart["P2 [W]"] = P2;
-  chart["AJ [A/cm·A/mm²]"] = AJ;
-  chart["n [r/min]"] = n;
-  chart["I [A]"] = I;
-  result["chart"] = chart;
-  result["checks"] = ChecksOf(out.rules);
-  return result;
+  for (const Column& c : kColumns) {
+    const auto value = [&](const DesignEngine::ChartPoint& p) { return static_cast<double>(p.*c.member) * c.scale; };
+    if (numpy) {
+      py::array_t<double> column(static_cast<py::ssize_t>(points.size()));
+      double* out = column.mutable_data();
+      for (const DesignEngine::ChartPoint& p : points) *out++ = value(p);
+      chart[c.header] = std::move(column);
+    } else {
+      py::list column;
+      for (const DesignEngine::ChartPoint& p : points) column.append(value(p));
+      chart[c.header] = std::move(column);
+    }
+  }
+  return chart;
 }
+
+// One run held for a Python result. The result's parts are made when first asked for: the records,
+// reports and rules from the run itself, the sheet and summary from the same run composing them, the
+// chart from the same run sweeping it (each run once, on first use; the texts and the sweep cost
+// more than the run's records, and most callers want only some of them).
+class HeldRun {
+ public:
+  HeldRun(DesignInput input, RunOptions options) : input_(std::move(input)), options_(std::move(options)) {
+    py::gil_scoped_release release;
+    run_ = RunDesign(input_, options_);
+  }
+  const RunResult& run() const { return run_; }
+  const RunResult& Texts() {
+    return Again(texts_, [](RunOptions& o) { o.texts.sheet = o.texts.summary = true; });
+  }
+  const RunResult& Chart() {
+    return Again(chart_, [](RunOptions& o) { o.chart = true; });
+  }
+
+ private:
+  // The run again with more asked of it; a stopped run has no texts or chart to add. Another thread
+  // asking meanwhile waits for the first one's run (the lock is taken without the interpreter lock).
+  template <class Ask>
+  const RunResult& Again(std::optional<RunResult>& slot, Ask ask) {
+    if (!run_.completed()) return run_;
+    py::gil_scoped_release release;
+    const std::lock_guard<std::mutex> lock(mutex_);
+    if (!slot) {
+      RunOptions options = options_;
+      ask(options);
+      slot = RunDesign(input_, options);
+    }
+    return *slot;
+  }
+
+  DesignInput input_;
+  RunOptions options_;
+  RunResult run_;
+  std::optional<RunResult> texts_, chart_;
+  std::mutex mutex_;
+};
 
 // The chosen torques: a sequence of texts or numbers. A text or bytes alone is refused: "650" is
 // one torque to a reader, but would be the torques 6, 5 and 0 to a loop over it.
@@ -445,25 +498,35 @@ PYBIND11_MODULE(_core, m) {
   m.def("read_design", [](py::handle design) { return DesignDict(DesignOf(design)); }, py::arg("design"),
         "The design's box texts and options as a dict (a design file, or a dict checked and completed).");
 
+  py::class_<HeldRun>(m, "Run", "One design run; its parts are made when first asked for.")
+      .def_property_readonly("completed", [](const HeldRun& r) { return r.run().completed(); })
+      .def("reports", [](const HeldRun& r) { return ReportsOf(r.run().reports); })
+      .def("values", [](const HeldRun& r) { return RecordValues(r.run().rated); })
+      .def("points", [](const HeldRun& r) { return PointsOf(r.run()); })
+      .def("notes",
+           [](const HeldRun& r) {
+             std::vector<std::string> notes;
+             for (const ChosenPoint& p : r.run().points) {
+               if (std::string note = TorqueNotice(p); !note.empty()) notes.push_back(std::move(note));
+             }
+             return notes;
+           })
+      .def("checks", [](const HeldRun& r) { return ChecksOf(r.run().rules); })
+      .def("sheet", [](HeldRun& r) { return r.Texts().sheet; })
+      .def("summary", [](HeldRun& r) { return r.Texts().summary; })
+      .def("chart", [](HeldRun& r) { return ChartOf(r.Chart().chart); });
+
   m.def("run",
         [](py::handle design, py::handle torques, bool recalc, py::handle date, py::handle rules, py::handle factors) {
-          const DesignInput input = DesignOf(design);
+          DesignInput input = DesignOf(design);
           RunOptions options = RunOptionsOf(OptionsOf(torques, recalc, date, rules));
           options.factors = FactorsOf(factors);
-          options.texts.sheet = true;
-          options.texts.summary = true;
-          options.chart = true;
-          RunResult out;
-          {
-            py::gil_scoped_release release;
-            out = RunDesign(input, options);
-          }
-          return RunToPython(out);
+          return std::make_unique<HeldRun>(std::move(input), std::move(options));
         },
         py::arg("design"), py::arg("torques"), py::arg("recalc"), py::arg("date"), py::arg("rules"),
         py::arg("factors"),
-        "One run as a dict: completed, reports, values (the rated point), points (the chosen torques), "
-        "sheet, summary, chart, checks.");
+        "One run (Run): completed, and on call reports, values (the rated point), points (the chosen "
+        "torques), notes, checks, sheet, summary, chart.");
 
   m.def("axes",
         [](const py::dict& grid) {

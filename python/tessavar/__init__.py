@@ -25,6 +25,7 @@ from __future__ import annotations
 import csv
 import io
 import os
+import threading
 import time
 import warnings
 from typing import Any, Iterable, Mapping, NamedTuple, Optional, Sequence, Union
@@ -99,28 +100,60 @@ class Result:
         chart: the points of the working-characteristic chart under the headers of
             ``--chart --csv`` ("T2 [g·cm]", "eta [%]", "P2 [W]", "AJ [A/cm·A/mm²]", "n [r/min]",
             "I [A]"), one numpy array each (lists without numpy); ``pandas.DataFrame(r.chart)``.
-
         checks: the design rules at the rated point (:class:`Check`), the lines of ``--check``
             with the run's limits; every rule "n/a" when the run did not complete.
+
+    Each part is made when first asked for and kept: the sheet and summary, and the chart, each
+    cost the run again with them composed (the chart's torque sweep is run only for ``chart``).
     """
 
-    __slots__ = ("completed", "reports", "values", "points", "sheet", "summary", "chart", "checks")
+    __slots__ = ("completed", "_run", "_parts", "_making")
 
-    def __init__(self, raw: Mapping[str, Any]) -> None:
-        self.completed: bool = raw["completed"]
-        self.reports: list[Report] = [
-            Report(r["kind"], r["tab"], r["focus"], r["text"], r["stops"]) for r in raw["reports"]]
-        self.values: dict[str, Any] = raw["values"]
-        self.points: list[Point] = [Point(p["torque"], p["outcome"], p["note"], p["values"]) for p in raw["points"]]
-        self.sheet: str = raw["sheet"]
-        self.summary: str = raw["summary"]
-        self.checks: list[Check] = [Check(*c) for c in raw["checks"]]
+    def __init__(self, run: Any) -> None:
+        self.completed: bool = run.completed
+        self._run = run
+        self._parts: dict[str, Any] = {}
+        self._making = threading.Lock()  # threads asking for a part at once get the one made
+
+    def _part(self, name: str, make: Any) -> Any:
         try:
-            import numpy
-        except ImportError:
-            self.chart: dict[str, Any] = dict(raw["chart"])
-        else:
-            self.chart = {name: numpy.asarray(points, dtype=float) for name, points in raw["chart"].items()}
+            return self._parts[name]
+        except KeyError:
+            pass
+        with self._making:
+            if name not in self._parts:
+                self._parts[name] = make()
+            return self._parts[name]
+
+    @property
+    def reports(self) -> list[Report]:
+        return self._part("reports", lambda: [
+            Report(r["kind"], r["tab"], r["focus"], r["text"], r["stops"]) for r in self._run.reports()])
+
+    @property
+    def values(self) -> dict[str, Any]:
+        return self._part("values", self._run.values)
+
+    @property
+    def points(self) -> list[Point]:
+        return self._part("points", lambda: [
+            Point(p["torque"], p["outcome"], p["note"], p["values"]) for p in self._run.points()])
+
+    @property
+    def sheet(self) -> str:
+        return self._part("sheet", self._run.sheet)
+
+    @property
+    def summary(self) -> str:
+        return self._part("summary", self._run.summary)
+
+    @property
+    def chart(self) -> dict[str, Any]:
+        return self._part("chart", self._run.chart)
+
+    @property
+    def checks(self) -> list[Check]:
+        return self._part("checks", lambda: [Check(*c) for c in self._run.checks()])
 
     def __repr__(self) -> str:
         if self.completed:
@@ -161,11 +194,10 @@ def run(design: Design, torques: Sequence[Union[float, str]] = (), recalc: bool 
     name, a value of the wrong type, bad text, a missing file) raises ValueError naming it; a design
     that is neither a dict nor a path raises TypeError.
     """
-    result = Result(_core.run(design, torques, bool(recalc), date or _today(), rules, factors))
-    for point in result.points:
-        if point.note:
-            warnings.warn(point.note, RuntimeWarning, stacklevel=2)
-    return result
+    held = _core.run(design, torques, bool(recalc), date or _today(), rules, factors)
+    for note in held.notes():
+        warnings.warn(note, RuntimeWarning, stacklevel=2)
+    return Result(held)
 
 
 def sweep_csv(design: Design, grid: Grid, workers: Optional[int] = None, *, recalc: bool = False,

@@ -139,6 +139,45 @@ class RunAgainstBatchCommand(unittest.TestCase):
         self.assertEqual(tessavar.run(numbers, date=DATE).sheet, tessavar.run(path, date=DATE).sheet)
 
 
+class PartsOnFirstUse(unittest.TestCase):
+    PARTS = ("chart", "sheet", "summary", "values", "points", "checks", "reports")
+
+    def test_any_order_and_any_thread_gives_the_same_parts_once(self):
+        path = example("ring-magnet")
+        ordered = tessavar.run(path, torques=[300], date=DATE)
+        expected = {name: getattr(ordered, name) for name in self.PARTS}
+        self.assertIs(ordered.chart, expected["chart"])  # kept, not made again
+        self.assertIs(ordered.sheet, expected["sheet"])
+        for order in (self.PARTS[::-1], ("sheet", "chart", "summary")):
+            shuffled = tessavar.run(path, torques=[300], date=DATE)
+            for name in order:
+                with self.subTest(order=order, part=name):
+                    self.assertEqual(pandas.DataFrame(getattr(shuffled, name)).to_csv() if name == "chart"
+                                     else getattr(shuffled, name),
+                                     pandas.DataFrame(expected[name]).to_csv() if name == "chart" else expected[name])
+        # Several threads asking one result for its parts at once get one and the same object each.
+        shared = tessavar.run(path, torques=[300], date=DATE)
+        seen = {name: [] for name in self.PARTS}
+        barrier = threading.Barrier(4)
+
+        def ask():
+            barrier.wait()
+            for name in self.PARTS:
+                seen[name].append(getattr(shared, name))
+
+        threads = [threading.Thread(target=ask) for _ in range(4)]
+        for t in threads:
+            t.start()
+        for t in threads:
+            t.join()
+        for name in self.PARTS:
+            with self.subTest(part=name):
+                self.assertEqual(len(seen[name]), 4)
+                self.assertEqual(len({id(part) for part in seen[name]}), 1)
+        self.assertEqual(shared.sheet, expected["sheet"])
+        self.assertEqual(shared.chart["n [r/min]"].tolist(), expected["chart"]["n [r/min]"].tolist())
+
+
 class RefusedDesign(unittest.TestCase):
     def test_a_refused_design_is_a_result_with_its_report(self):
         r = tessavar.run({"TxtUn": "0"}, date=DATE)
