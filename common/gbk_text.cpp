@@ -1,141 +1,71 @@
 #include "common/gbk_text.h"
 
 #include <fcntl.h>
-#include <iconv.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <array>
 #include <cerrno>
+#include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <memory>
 #include <string>
+
+// glibc's CP936 mapping (GBK with "€" as the single byte 0x80), written out at build time by
+// gbk_table_gen: the program loads no converter module.
+#include "common/gbk_table.inc"
 
 namespace tessavar {
 namespace {
 
-// glibc's CP936 table: GBK with "€" as the single byte 0x80.
-constexpr const char* kGbk = "CP936";
 constexpr const char* kReplacement = "\xEF\xBF\xBD";  // U+FFFD
 
-class Converter {
- public:
-  Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
-  ~Converter() {
-    if (ok()) iconv_close(cd_);
-  }
-  Converter(const Converter&) = delete;
-  Converter& operator=(const Converter&) = delete;
-  bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+// The GBK bytes of a code point above ASCII: count 0 with dropped set when glibc drops it without
+// a trace, count 0 alone when GBK cannot hold it.
+struct GbkBytes {
+  char bytes[2];
+  uint8_t count = 0;
+  bool dropped = false;
+};
 
-  // Converts as much as it can; returns the number of input bytes consumed and leaves errno
-  // as iconv set it (0 when everything went through).
-  size_t Run(std::string_view in, std::string& out) {
-    iconv(cd_, nullptr, nullptr, nullptr, nullptr);
-    char* inPtr = const_cast<char*>(in.data());
-    size_t inLeft = in.size();
-    errno = 0;
-    while (inLeft > 0) {
-      char buffer[4096];
-      char* outPtr = buffer;
-      size_t outLeft = sizeof buffer;
-      const size_t result = iconv(cd_, &inPtr, &inLeft, &outPtr, &outLeft);
-      out.append(buffer, static_cast<size_t>(outPtr - buffer));
-      if (result != static_cast<size_t>(-1)) {
-        errno = 0;
-        continue;
-      }
-      if (errno != E2BIG) break;
+GbkBytes GbkOf(uint32_t cp) {
+  GbkBytes out;
+  if (cp > 0xFFFF) {
+    for (size_t r = 0; r < gbk::kDroppedRanges; ++r) {
+      if (cp >= gbk::kDropped[2 * r] && cp <= gbk::kDropped[2 * r + 1]) out.dropped = true;
     }
-    if (inLeft == 0) errno = 0;
-    return in.size() - inLeft;
+    return out;
   }
-
- private:
-  iconv_t cd_;
-};
-
-// One converter per direction and thread, opened on first use: opening one loads glibc's tables,
-// which costs more than converting a sheet line. Each Run starts from the initial state.
-Converter& ToGbk() {
-  thread_local Converter converter(kGbk, "UTF-8");
-  return converter;
-}
-
-Converter& FromGbk() {
-  thread_local Converter converter("UTF-8", kGbk);
-  return converter;
-}
-
-// A conversion result of one character looked up in a table: its bytes in the other encoding.
-struct Known {
-  uint8_t state = 0;  // 0 not converted yet, 1 converted, 2 the other side has no such character
-  uint8_t size = 0;   // bytes in text
-  char text[4] = {};
-};
-
-// A table by key (a code point, or GBK bytes as lead << 9 | 0x100 | trail) in blocks of 512
-// entries, a block made on first use (a sheet touches a few).
-class KnownTable {
- public:
-  Known& operator[](uint32_t key) {
-    std::unique_ptr<Known[]>& block = blocks_[key >> 9];
-    if (!block) block = std::make_unique<Known[]>(512);
-    return block[key & 511];
-  }
-
- private:
-  std::array<std::unique_ptr<Known[]>, (0x10FFFF >> 9) + 1> blocks_;
-};
-
-// Converts one character with glibc and remembers the result.
-void Fill(Known& k, Converter& converter, std::string_view in) {
-  std::string out;
-  const bool done = converter.ok() && converter.Run(in, out) == in.size() && errno == 0;
-  if (done && out.size() <= sizeof k.text) {
-    k.state = 1;
-    k.size = static_cast<uint8_t>(out.size());
-    std::copy(out.begin(), out.end(), k.text);
+  const uint16_t v = gbk::kEncode[gbk::kEncodeBlockOf[cp >> 8] * 256u + (cp & 0xFF)];
+  if (v == 0) return out;
+  if (v < 0x100) {
+    out.bytes[0] = static_cast<char>(v);
+    out.count = 1;
   } else {
-    k.state = 2;
+    out.bytes[0] = static_cast<char>(v >> 8);
+    out.bytes[1] = static_cast<char>(v & 0xFF);
+    out.count = 2;
   }
+  return out;
 }
 
-// GBK bytes of one UTF-8 character (code point cp) as glibc converts it, looked up once per
-// character and thread; state 2 when GBK cannot hold it.
-KnownTable& GbkTable() {
-  thread_local KnownTable known;
-  return known;
-}
-
-const Known& GbkOf(KnownTable& known, std::string_view utf8Char, uint32_t cp) {
-  Known& k = known[cp];
-  if (k.state == 0) Fill(k, ToGbk(), utf8Char);
-  return k;
-}
-
-// The GBK character at the start of a text (its first byte not ASCII) as glibc decodes it, with
-// its length in bytes (0 when it does not decode). A GBK character has one or two bytes, so the
-// first two decide; looked up once per pair and thread.
-using Utf8Tables = KnownTable[2];  // by length: the first byte alone, the first two
-
-Utf8Tables& Utf8Table() {
-  thread_local KnownTable known[2];
-  return known;
-}
-
-const Known& CharAt(Utf8Tables& known, std::string_view gbk, size_t* bytes) {
-  const uint32_t key = static_cast<uint32_t>(static_cast<uint8_t>(gbk[0])) << 9 |
-                       (gbk.size() >= 2 ? 0x100u | static_cast<uint8_t>(gbk[1]) : 0u);
-  Known& one = known[0][key >> 9];
-  if (one.state == 0) Fill(one, FromGbk(), gbk.substr(0, 1));
+// The code point of the GBK character at the start of a text whose first byte is not ASCII, and
+// its length in bytes; 0 when it does not decode. A lone byte decodes first (0x80 is "€").
+uint32_t CharAt(std::string_view gbk, size_t* bytes) {
+  const auto lead = static_cast<uint8_t>(gbk[0]);
   *bytes = 1;
-  if (one.state == 1 || gbk.size() < 2) return one;
-  Known& two = known[1][key];
-  if (two.state == 0) Fill(two, FromGbk(), gbk.substr(0, 2));
+  if (const uint16_t one = gbk::kDecodeSingle[lead - 0x80]; one != 0 || gbk.size() < 2) return one;
+  if (lead < 0x81 || lead > 0xFE) return 0;
   *bytes = 2;
-  return two;
+  return gbk::kDecodePair[(lead - 0x81) * 256u + static_cast<uint8_t>(gbk[1])];
+}
+
+void AppendUtf8Of(uint32_t cp, std::string& out) {
+  if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | cp >> 6);
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xE0 | cp >> 12);
+    out += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
 }
 
 // Length of the well-formed UTF-8 sequence at the start of s, 0 when it is not one; *codePoint is
@@ -204,7 +134,6 @@ std::optional<size_t> FirstInvalidUtf8(std::string_view text) {
 }
 
 void AppendUtf8AsGbk(std::string_view utf8, std::string& out, std::string* firstUnencodable) {
-  KnownTable& table = GbkTable();
   std::string_view rest = utf8;
   while (!rest.empty()) {
     // ASCII is the same in GBK.
@@ -223,9 +152,9 @@ void AppendUtf8AsGbk(std::string_view utf8, std::string& out, std::string* first
     } else {
       length = Utf8SequenceLength(rest, &cp);
     }
-    const Known* gbk = length == 0 ? nullptr : &GbkOf(table, rest.substr(0, length), cp);
-    if (gbk != nullptr && gbk->state == 1) {
-      out.append(gbk->text, gbk->size);
+    const GbkBytes gbk = length == 0 ? GbkBytes{} : GbkOf(cp);
+    if (gbk.count != 0 || gbk.dropped) {
+      out.append(gbk.bytes, gbk.count);
     } else {
       // A character GBK cannot hold, or bytes that are not UTF-8.
       if (firstUnencodable != nullptr && firstUnencodable->empty()) {
@@ -247,7 +176,6 @@ GbkEncoding Utf8ToGbk(std::string_view utf8) {
 std::string GbkToUtf8(std::string_view gbk) {
   std::string out;
   out.reserve(gbk.size() + gbk.size() / 2);
-  Utf8Tables& tables = Utf8Table();
   std::string_view rest = gbk;
   while (!rest.empty()) {
     size_t ascii = 0;
@@ -256,12 +184,12 @@ std::string GbkToUtf8(std::string_view gbk) {
     rest.remove_prefix(ascii);
     if (rest.empty()) break;
     size_t bytes = 0;
-    const Known& c = CharAt(tables, rest, &bytes);
-    if (c.state != 1) {
+    const uint32_t cp = CharAt(rest, &bytes);
+    if (cp == 0) {
       out += kReplacement;
       rest.remove_prefix(BadGbkLength(rest));
     } else {
-      out.append(c.text, c.size);
+      AppendUtf8Of(cp, out);
       rest.remove_prefix(bytes);
     }
   }

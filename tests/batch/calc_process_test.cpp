@@ -24,6 +24,16 @@ TEST(CalcCommand, GbkOutputDecodesToTheUtf8Output) {
   }
 }
 
+// The GBK bytes come from tables built into the program: the dynamic loader, which lists every
+// object it opens, opens none of glibc's converter modules.
+TEST(CalcCommand, GbkOutputLoadsNoConverterModule) {
+  const Outcome o = tessavar::fixtures::Shell("LD_DEBUG=files " + std::string(TESSAVAR_CALC) + " " + kExample +
+                                              " --date 01-02-2024 --gbk --torque 500");
+  ASSERT_EQ(o.code, 0);
+  EXPECT_NE(o.err.find("libc.so"), std::string::npos) << "the loader listed nothing";
+  EXPECT_EQ(o.err.find("gconv"), std::string::npos);
+}
+
 TEST(CalcCommand, ExitCodesAndMessages) {
   const auto dir = std::filesystem::temp_directory_path() / ("tessavar-calc-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);

@@ -1,5 +1,5 @@
-// The GBK conversions against glibc's iconv run over whole texts: every BMP character, every byte
-// pair, and mixed texts, so that looking characters up one at a time keeps glibc's mapping exactly.
+// The GBK conversions (tables built into the program) against glibc's iconv run over whole texts:
+// every character, every byte pair, and mixed texts, so that the tables keep glibc's mapping exactly.
 #include <gtest/gtest.h>
 #include <iconv.h>
 
@@ -63,10 +63,11 @@ std::string Utf8(uint32_t cp) {
   return s;
 }
 
-// The UTF-8 side: every scalar value of the BMP and a stretch beyond, each between ASCII letters.
+// The UTF-8 side: every Unicode scalar value, each between ASCII letters (beyond the BMP GBK holds
+// nothing; glibc drops the tag characters U+E0000…U+E007F without a "?", and so do the tables).
 TEST(GbkAgainstGlibc, EveryCharacterToGbk) {
   int failures = 0;
-  for (uint32_t cp = 1; cp < 0x10100; ++cp) {
+  for (uint32_t cp = 1; cp <= 0x10FFFF; ++cp) {
     if (cp >= 0xD800 && cp <= 0xDFFF) continue;
     const std::string text = "a" + Utf8(cp) + "b";
     // A character iconv stops at is one "?" in the file.
