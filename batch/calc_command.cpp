@@ -125,6 +125,9 @@ int RunCompareCommand(const CliArgs& cli) {
     }
     for (ComparedDesign& d : designs) d.design.calibration = *factors.factors;
   }
+  if (cli.model) {
+    for (ComparedDesign& d : designs) d.design.model = *cli.model;
+  }
   const CompareTable table = CompareDesigns(designs, cli.options);
   Write(stderr, table.reports);
   Write(stdout, cli.csv ? CompareCsv(table) : CompareText(table));
@@ -167,6 +170,7 @@ int RunCalcCommand(int argc, char** argv, const PictureWriter& pictures) {
     std::fprintf(stderr, "tessavar-calc: %s\n", design.error.c_str());
     return 1;
   }
+  if (cli.model) design.design->model = *cli.model;
   if (!cli.rulesPath.empty()) {
     const RulesParse rules = ReadRulesFile(cli.rulesPath);
     if (!rules.settings) {

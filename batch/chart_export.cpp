@@ -49,6 +49,7 @@ ChartSession::ChartSession(const DesignInput& design, const BatchOptions& option
   fields_ = DesignBoxes(design);
   clock_.date = options.date;
   engine_.SetCalibration(design.calibration);
+  engine_.SetModel(design.model);
 }
 
 bool ChartSession::Run() {

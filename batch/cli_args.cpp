@@ -91,6 +91,7 @@ const std::vector<CliOptionHelp>& CliOptions() {
       {"--dump", "", "print every record field the run set, name=value, instead of the sheet"},
       {"--summary", "", "print the performance window's result lines instead of the sheet"},
       {"--chart", "", "print the working-characteristic chart's points and axis labels"},
+      {"--model", "classic|consistent", "the calculation model, over the design's model= line (default classic)"},
       {"--gbk", "", "write the sheet (standard output) in GBK instead of UTF-8"},
       {"--sweep", "NAME=FROM:TO:STEP", "vary one box over a range; repeat for a grid, the first varies slowest"},
       {"--csv", "", "CSV output: the sweep's table, or with --chart the chart's points"},
@@ -177,6 +178,12 @@ CliParse ParseCommandLine(const std::vector<std::string>& args) {
       if (!v || v->empty()) return fail("--rules needs a file name");
       if (!cli.rulesPath.empty()) return fail("--rules given twice");
       cli.rulesPath = *v;
+    } else if (a == "--model") {
+      const std::string* v = value();
+      if (!v) return fail("--model needs classic or consistent");
+      if (cli.model) return fail("--model given twice");
+      cli.model = ModelOfName(*v);
+      if (!cli.model) return fail("--model \"" + *v + "\" is not classic or consistent");
     } else if (a == "--gbk") {
       cli.gbk = true;
     } else if (a == "--sweep") {

@@ -19,6 +19,7 @@ struct CliArgs {
   bool version = false;  // --version: the version, nothing else done
   bool outputGiven = false;  // --dump, --summary or --chart given
   std::string rulesPath;     // --rules FILE: the design rules' limits; empty: the defaults
+  std::optional<CalcModel> model;  // --model classic|consistent, over the design's own line
 
   // Sweeps and exports.
   std::vector<SweepAxis> sweeps;   // in the order given: the first varies slowest
@@ -48,7 +49,7 @@ struct CliParse {
 
 inline constexpr const char* kUsage =
     "usage: tessavar-calc DESIGN [--date MM-DD-YYYY] [--torque T]... [--recalc] "
-    "[--dump | --summary | --chart] [--check] [--rules FILE] [--gbk]";
+    "[--dump | --summary | --chart] [--check] [--rules FILE] [--model classic|consistent] [--gbk]";
 
 // The forms of the sweep and export options, for their usage messages.
 inline constexpr const char* kExportUsage =

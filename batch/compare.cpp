@@ -126,13 +126,15 @@ CompareTable CompareDesigns(const std::vector<ComparedDesign>& designs, const Ba
     CompareRow shape{"magnetShape", "磁钢形状", "", false, {}, false};
     CompareRow material{"magnetMaterial", "磁钢材料", "", false, {}, false};
     CompareRow slot{"slotShape", "转子槽形", "", false, {}, false};
+    CompareRow model{"model", "计算模型", "", false, {}, false};
     for (const ComparedDesign& d : designs) {
       grade.values.push_back(d.design.grade);
       shape.values.emplace_back(NameOf(d.design.magnetShape));
       material.values.emplace_back(NameOf(d.design.magnetMaterial));
       slot.values.emplace_back(NameOf(d.design.slotShape));
+      model.values.emplace_back(ModelName(d.design.model));
     }
-    for (CompareRow* row : {&grade, &shape, &material, &slot}) add(std::move(*row));
+    for (CompareRow* row : {&grade, &shape, &material, &slot, &model}) add(std::move(*row));
   }
   CompareRow status{"run", "计算", "", true, {}, false};
   for (bool done : completed) status.values.push_back(done ? "完成" : "中止");

@@ -44,6 +44,8 @@ DesignTextResult DesignFileText(const DesignInput& design) {
   line("slotShape", NameOf(design.slotShape));
   if (!error.empty()) return {{}, error};
   out += FactorLines(design.calibration);
+  // The classic model is the default: a classic design's file stays as it was.
+  if (design.model != CalcModel::Classic) out.append("model=").append(ModelName(design.model)).append("\n");
   return {std::move(out), {}};
 }
 

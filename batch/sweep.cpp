@@ -116,6 +116,25 @@ std::string DecimalText(double v, int decimals) {
   return text;
 }
 
+// "model=classic,consistent": the calculation models to run, in the order given, each once.
+template <class Fail>
+static SweepAxisParse ParseModelAxis(std::string_view list, const Fail& fail) {
+  SweepAxis axis;
+  axis.name = std::string(kModelAxis);
+  while (true) {
+    const std::size_t comma = std::min(list.find(','), list.size());
+    const std::string_view name = list.substr(0, comma);
+    if (!ModelOfName(name)) return fail("\"" + std::string(name) + "\" is not a model (classic or consistent)");
+    if (std::find(axis.texts.begin(), axis.texts.end(), name) != axis.texts.end()) {
+      return fail("the model " + std::string(name) + " is given twice");
+    }
+    axis.texts.emplace_back(name);
+    if (comma == list.size()) break;
+    list.remove_prefix(comma + 1);
+  }
+  return SweepAxisParse{std::move(axis), {}};
+}
+
 SweepAxisParse ParseSweepAxis(std::string_view plan) {
   const auto fail = [&](const std::string& why) {
     return SweepAxisParse{std::nullopt, "--sweep \"" + std::string(plan) + "\": " + why};
@@ -123,6 +142,7 @@ SweepAxisParse ParseSweepAxis(std::string_view plan) {
   const std::size_t eq = plan.find('=');
   if (eq == std::string_view::npos) return fail("expected NAME=FROM:TO:STEP");
   const std::string_view name = plan.substr(0, eq);
+  if (name == kModelAxis) return ParseModelAxis(plan.substr(eq + 1), fail);
   if (!IsDesignBoxName(name)) return fail("\"" + std::string(name) + "\" is not a box of a design file");
   std::string_view range = plan.substr(eq + 1);
   if (std::count(range.begin(), range.end(), ':') != 2) return fail("expected NAME=FROM:TO:STEP");
@@ -187,7 +207,13 @@ std::vector<std::string> SweepGrid::TextsOf(std::size_t variant) const {
 DesignInput SweepGrid::VariantOf(const DesignInput& base, std::size_t variant) const {
   DesignInput design = base;
   const std::vector<std::string> texts = TextsOf(variant);
-  for (std::size_t a = 0; a < axes_.size(); ++a) design.texts[axes_[a].name] = texts[a];
+  for (std::size_t a = 0; a < axes_.size(); ++a) {
+    if (axes_[a].name == kModelAxis) {
+      design.model = ModelOfName(texts[a]).value_or(CalcModel::Classic);  // checked when parsed
+    } else {
+      design.texts[axes_[a].name] = texts[a];
+    }
+  }
   return design;
 }
 

@@ -250,6 +250,15 @@ py::dict RunToPython(const RunOutput& out) {
   return result;
 }
 
+// The model= argument over the design's own model line: "" keeps the design's model.
+DesignInput WithModel(DesignInput design, const std::string& model) {
+  if (model.empty()) return design;
+  const std::optional<CalcModel> m = ModelOfName(model);
+  if (!m) throw py::value_error("model: \"" + model + "\" is not \"classic\" or \"consistent\"");
+  design.model = *m;
+  return design;
+}
+
 BatchOptions OptionsOf(py::iterable torques, bool recalc, const std::string& date) {
   BatchOptions options;
   options.date = date;
@@ -261,8 +270,16 @@ BatchOptions OptionsOf(py::iterable torques, bool recalc, const std::string& dat
 }
 
 // An axis from "FROM:TO:STEP" (read as --sweep reads it) or from the texts of its values.
+// The model axis takes "classic,consistent" or a sequence of model names.
 SweepAxis AxisOf(const std::string& name, py::handle values) {
-  if (!IsDesignBoxName(name)) {
+  if (name == kModelAxis && !py::isinstance<py::str>(values)) {
+    std::vector<std::string> names;
+    for (py::handle v : py::iter(values)) names.push_back(py::str(v).cast<std::string>());
+    std::string list;
+    for (const std::string& n : names) list += (list.empty() ? "" : ",") + n;
+    return AxisOf(name, py::str(list));
+  }
+  if (!IsDesignBoxName(name) && name != kModelAxis) {
     throw py::value_error("grid[\"" + name + "\"]: \"" + name + "\" is not a box of a design file");
   }
   if (py::isinstance<py::str>(values)) {
@@ -309,8 +326,8 @@ PYBIND11_MODULE(_core, m) {
         "The design's box texts and options as a dict (a design file, or a dict checked and completed).");
 
   m.def("run",
-        [](py::handle design, py::iterable torques, bool recalc, const std::string& date) {
-          const DesignInput input = DesignOf(design);
+        [](py::handle design, py::iterable torques, bool recalc, const std::string& date, const std::string& model) {
+          const DesignInput input = WithModel(DesignOf(design), model);
           const BatchOptions options = OptionsOf(torques, recalc, date);
           RunOutput out;
           {
@@ -319,7 +336,7 @@ PYBIND11_MODULE(_core, m) {
           }
           return RunToPython(out);
         },
-        py::arg("design"), py::arg("torques"), py::arg("recalc"), py::arg("date"),
+        py::arg("design"), py::arg("torques"), py::arg("recalc"), py::arg("date"), py::arg("model") = "",
         "One run as a dict: completed, reports, values, sheet, summary, chart.");
 
   m.def("axes",
@@ -331,8 +348,9 @@ PYBIND11_MODULE(_core, m) {
         py::arg("grid"), "The grid's axes as (box name, texts) pairs, as the sweep types them.");
 
   m.def("sweep_csv",
-        [](py::handle design, const py::dict& grid, unsigned threads, const std::string& date, bool recalc) {
-          const DesignInput input = DesignOf(design);
+        [](py::handle design, const py::dict& grid, unsigned threads, const std::string& date, bool recalc,
+           const std::string& model) {
+          const DesignInput input = WithModel(DesignOf(design), model);
           SweepPlan plan;
           plan.axes = AxesOf(grid);
           plan.options = OptionsOf(py::tuple(), recalc, date);
@@ -345,12 +363,12 @@ PYBIND11_MODULE(_core, m) {
           return py::bytes(csv);
         },
         py::arg("design"), py::arg("grid"), py::arg("threads"), py::arg("date"), py::arg("recalc"),
-        "The whole sweep's CSV (UTF-8 bytes), as tessavar-calc --sweep … --csv writes it.");
+        py::arg("model") = "", "The whole sweep's CSV (UTF-8 bytes), as tessavar-calc --sweep … --csv writes it.");
 
   m.def("sweep_records",
         [](py::handle design, const py::dict& grid, std::size_t start, std::size_t stop, const std::string& date,
-           bool recalc) {
-          const DesignInput input = DesignOf(design);
+           bool recalc, const std::string& model) {
+          const DesignInput input = WithModel(DesignOf(design), model);
           const SweepGrid sweepGrid(AxesOf(grid));
           const BatchOptions options = OptionsOf(py::tuple(), recalc, date);
           if (start > stop || stop > sweepGrid.size()) throw py::value_error("variants out of the grid");
@@ -362,7 +380,7 @@ PYBIND11_MODULE(_core, m) {
           return py::bytes(records);
         },
         py::arg("design"), py::arg("grid"), py::arg("start"), py::arg("stop"), py::arg("date"),
-        py::arg("recalc"), "The CSV records of variants start … stop-1 (UTF-8 bytes), on this thread.");
+        py::arg("recalc"), py::arg("model") = "", "The CSV records of variants start … stop-1 (UTF-8 bytes), on this thread.");
 
   m.def("sweep_header",
         [](const py::dict& grid) { return py::bytes(SweepHeader(AxesOf(grid))); }, py::arg("grid"),

@@ -118,7 +118,7 @@ def read_design(design: Design) -> dict[str, str]:
 
 
 def run(design: Design, torques: Sequence[Union[float, str]] = (), recalc: bool = False, *,
-        date: Optional[str] = None) -> Result:
+        date: Optional[str] = None, model: Optional[str] = None) -> Result:
     """Runs one design as ``tessavar-calc DESIGN [--recalc] [--torque T]…`` does.
 
     Args:
@@ -126,28 +126,33 @@ def run(design: Design, torques: Sequence[Union[float, str]] = (), recalc: bool 
         torques: chosen-torque requests (g·cm), in order, as ``--torque``.
         recalc: press "确认输入并计算性能(&J)" once after the design run, as ``--recalc``.
         date: the sheet's date, MM-DD-YYYY; today when not given.
+        model: "classic" or "consistent", over the design's own ``model=`` line, as ``--model``.
 
     A design the checks refuse is not an error: the result has ``completed`` False and the report.
     A bad design (unknown box name, a value of the wrong type, a missing file) raises ValueError;
     a design that is neither a dict nor a path raises TypeError.
     """
-    return Result(_core.run(design, tuple(torques), bool(recalc), date or _today()))
+    return Result(_core.run(design, tuple(torques), bool(recalc), date or _today(), model or ""))
 
 
-def sweep_csv(design: Design, grid: Grid, workers: Optional[int] = None, *, recalc: bool = False) -> str:
+def sweep_csv(design: Design, grid: Grid, workers: Optional[int] = None, *, recalc: bool = False,
+              model: Optional[str] = None) -> str:
     """The sweep's CSV text, byte for byte as ``tessavar-calc DESIGN --sweep … --csv`` writes it.
 
     ``grid`` maps box names to their values: a "FROM:TO:STEP" text (read as ``--sweep NAME=…``)
     or a sequence of values (texts as they are, numbers as their shortest decimal). The first box
-    varies slowest. ``workers`` threads run the variants (default: one per core).
+    varies slowest. ``workers`` threads run the variants (default: one per core). The key
+    ``"model"`` varies the calculation model (``"classic,consistent"`` or a list of the names);
+    ``model`` runs every variant in that model, as ``--model``.
     """
     threads = workers if workers is not None else (os.cpu_count() or 1)
     if threads < 1:
         raise ValueError("workers: at least 1")
-    return _core.sweep_csv(design, dict(grid), threads, _today(), bool(recalc)).decode("utf-8")
+    return _core.sweep_csv(design, dict(grid), threads, _today(), bool(recalc), model or "").decode("utf-8")
 
 
-def sweep(design: Design, grid: Grid, workers: Optional[int] = None, *, recalc: bool = False) -> Any:
+def sweep(design: Design, grid: Grid, workers: Optional[int] = None, *, recalc: bool = False,
+          model: Optional[str] = None) -> Any:
     """Runs every variant of a grid, as ``tessavar-calc DESIGN --sweep … --csv``.
 
     Returns a pandas DataFrame with the columns of that CSV (``variant``, the swept boxes, the
@@ -161,7 +166,7 @@ def sweep(design: Design, grid: Grid, workers: Optional[int] = None, *, recalc: 
     The grid is as for :func:`sweep_csv`; ``workers`` threads run the variants, without holding
     the interpreter lock.
     """
-    return table(sweep_csv(design, grid, workers, recalc=recalc))
+    return table(sweep_csv(design, grid, workers, recalc=recalc, model=model))
 
 
 def table(csv_text: str) -> Any:
