@@ -1,6 +1,7 @@
 #include "windows/shell/mfrm.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QBuffer>
 #include <QCloseEvent>
 #include <QDir>
@@ -159,7 +160,46 @@ void MFrm::CreateMenus() {
       else if (name == QLatin1String("mnuLimits")) connect(action, &QAction::triggered, this, &MFrm::limitsRequested);
       else if (name == QLatin1String("mnuCalibrate")) connect(action, &QAction::triggered, this, &MFrm::calibrateRequested);
     }
+    if (menu->objectName() == QLatin1String("mnuDesign")) CreateModelMenu(menu);
   }
+}
+
+// 设计 → 计算模型: the classic method or the consistent model, one of them checked.
+void MFrm::CreateModelMenu(QMenu* design) {
+  QMenu* models = new QMenu(QStringLiteral("计算模型"), design);
+  models->setObjectName(QStringLiteral("mnuModel"));
+  QAction* before = nullptr;
+  for (QAction* action : design->actions()) {
+    if (action->objectName() == QLatin1String("mnuCalibrate")) before = action;
+  }
+  design->insertMenu(before, models);
+  auto* group = new QActionGroup(models);
+  group->setExclusive(true);
+  const struct {
+    const char* name;
+    CalcModel model;
+    const char* tip;
+  } choices[] = {
+      {"mnuModelClassic", CalcModel::Classic, "经典方法：原有公式，结果与以往一致"},
+      {"mnuModelConsistent", CalcModel::Consistent, "一致模型：单一转矩/反电势常数，功率平衡闭合"},
+  };
+  for (const auto& choice : choices) {
+    const std::string_view label = ModelLabel(choice.model);
+    QAction* action = models->addAction(QString::fromUtf8(label.data(), static_cast<int>(label.size())));
+    action->setObjectName(QString::fromUtf8(choice.name));
+    action->setCheckable(true);
+    action->setChecked(choice.model == CalcModel::Classic);
+    action->setStatusTip(QString::fromUtf8(choice.tip));
+    group->addAction(action);
+    const CalcModel model = choice.model;
+    connect(action, &QAction::triggered, this, [this, model] { emit modelChosen(model); });
+  }
+}
+
+void MFrm::ShowModel(CalcModel model) {
+  const QString name = model == CalcModel::Consistent ? QStringLiteral("mnuModelConsistent")
+                                                      : QStringLiteral("mnuModelClassic");
+  if (QAction* action = findChild<QAction*>(name)) action->setChecked(true);
 }
 
 void MFrm::CreateToolbar() {
