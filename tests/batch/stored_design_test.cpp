@@ -48,6 +48,7 @@ void ExpectSameDesign(const DesignInput& a, const DesignInput& b) {
   EXPECT_EQ(a.magnetShape, b.magnetShape);
   EXPECT_EQ(a.magnetMaterial, b.magnetMaterial);
   EXPECT_EQ(a.slotShape, b.slotShape);
+  EXPECT_EQ(a.model, b.model);
   EXPECT_EQ(a.calibration, b.calibration);
 }
 
@@ -74,6 +75,8 @@ TEST_F(DesignFileWriter, EveryExampleAndEveryOptionComesBackAsWritten) {
   odd.slotShape = SlotShape::FlatBottom;
   odd.grade = "DR225-35";
   designs.push_back(odd);
+  odd.model = CalcModel::Consistent;
+  designs.push_back(odd);
 
   for (const DesignInput& d : designs) {
     const fs::path file = dir / "d.design";
@@ -83,6 +86,17 @@ TEST_F(DesignFileWriter, EveryExampleAndEveryOptionComesBackAsWritten) {
     ExpectSameDesign(*back.design, d);
     EXPECT_FALSE(fs::exists(dir / "d.design.saving"));
   }
+}
+
+// A classic design's file has no model line (files written before the choice existed stay as they
+// were); a consistent one ends with it.
+TEST_F(DesignFileWriter, ModelLineOnlyForTheConsistentModel) {
+  DesignInput d = Example("ring-magnet");
+  const DesignTextResult classic = DesignFileText(d);
+  EXPECT_EQ(classic.text.find("model="), std::string::npos);
+  d.model = CalcModel::Consistent;
+  const DesignTextResult consistent = DesignFileText(d);
+  EXPECT_EQ(consistent.text, classic.text + "model=consistent\n");
 }
 
 TEST_F(DesignFileWriter, TextsTheReaderCannotGiveBackAreRefusedAndTheOldFileStays) {
