@@ -58,11 +58,11 @@ struct Case {
   const char* K;
 };
 const Case kCases[] = {
-    {"ferrite-arc-pear", "2", "5", "5"},      {"ferrite-arc-pear", "4", "8", "16"},
-    {"ferrite-arc-pear", "6", "9", "18"},     {"flat-bottom-slot", "2", "4", "4"},
-    {"flat-bottom-slot", "4", "6", "12"},     {"flat-bottom-slot", "6", "6", "12"},
-    {"circular-slot-4pole", "2", "6", "12"},  {"circular-slot-4pole", "4", "6", "12"},
-    {"circular-slot-4pole", "6", "12", "24"},
+    {"ferrite-arc-pear", "2", "5", "5"},     {"ferrite-arc-pear", "4", "8", "16"},
+    {"ferrite-arc-pear", "6", "7", "7"},     {"flat-bottom-slot", "2", "4", "4"},
+    {"flat-bottom-slot", "4", "6", "12"},    {"flat-bottom-slot", "6", "4", "4"},
+    {"circular-slot-4pole", "2", "6", "12"}, {"circular-slot-4pole", "4", "6", "12"},
+    {"circular-slot-4pole", "6", "7", "14"},
 };
 
 std::string NameOf(const Case& c) {

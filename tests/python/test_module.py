@@ -76,6 +76,7 @@ class RunAgainstBatchCommand(unittest.TestCase):
         ({"recalc": True}, ["--recalc"]),
         ({"torques": [100, "300", 1000.0]}, ["--torque", "100", "--torque", "300", "--torque", "1000"]),
         ({"recalc": True, "torques": [300]}, ["--recalc", "--torque", "300"]),
+        ({"model": "consistent", "torques": [300]}, ["--model", "consistent", "--torque", "300"]),
     ]
 
     def test_every_output_of_every_example(self):
@@ -174,6 +175,8 @@ class BadInput(unittest.TestCase):
             (lambda: tessavar.sweep({}, {}), ValueError, "grid"),
             (lambda: tessavar.sweep({}, {"TxtL2": "0:999:0.001", "TxtUn": "1:10:1"}), ValueError, "1000000"),
             (lambda: tessavar.sweep({}, {"TxtL2": [2]}, workers=0), ValueError, "workers"),
+            (lambda: tessavar.run({}, model="exact"), ValueError, "model"),
+            (lambda: tessavar.sweep({}, {"model": ["classic", "exact"]}), ValueError, "exact"),
         ]
         for call, error, text in cases:
             with self.subTest(text=text):
@@ -200,6 +203,14 @@ class Sweep(unittest.TestCase):
         refused = frame[frame["report"] != ""]
         self.assertTrue(len(refused) > 0 and refused["n [r/min]"].isna().all())
         self.assertEqual(frame["variant"].tolist(), list(range(63)))
+
+    def test_the_model_varies_like_a_box_and_model_applies_to_every_variant(self):
+        design = example("circular-slot-4pole")
+        flags = ["--sweep", "TxtUn=12:24:12", "--sweep", "model=classic,consistent", "--csv", "-j", "1"]
+        grid = {"TxtUn": "12:24:12", "model": ["classic", "consistent"]}
+        self.assertEqual(tessavar.sweep_csv(design, grid, 1), calc(design, *flags)[0])
+        self.assertEqual(tessavar.sweep_csv(design, {"TxtUn": "12:24:12"}, 1, model="consistent"),
+                         calc(design, "--sweep", "TxtUn=12:24:12", "--csv", "-j", "1", "--model", "consistent")[0])
 
     def test_without_pandas_and_numpy_a_list_of_dicts(self):
         code = (
