@@ -27,7 +27,8 @@ struct Dump {
   double operator[](const std::string& name) const {
     const auto it = text.find(name);
     EXPECT_NE(it, text.end()) << name << " missing from the dump";
-    return it == text.end() ? NAN : std::strtod(it->second.c_str(), nullptr);
+    // Every real of the record is 32-bit; its %.9g text reads back to that float exactly.
+    return it == text.end() ? NAN : static_cast<double>(std::strtof(it->second.c_str(), nullptr));
   }
 };
 
