@@ -69,7 +69,7 @@ DesignInput DesignOf(py::handle design) {
         throw py::value_error("design key " + py::repr(k).cast<std::string>() + " is not a box name");
       }
       const std::string key = k.cast<std::string>();
-      if (!IsDesignBoxName(key) && key != "CmbCL" && !IsOptionName(key)) {
+      if (!IsDesignBoxName(key) && key != "CmbCL" && key != "model" && !IsOptionName(key)) {
         throw py::value_error("design[\"" + key + "\"]: \"" + key + "\" is not a box of a design file");
       }
       // One line parsed by the design-file reader: the options are checked exactly as in a file.
@@ -85,6 +85,8 @@ DesignInput DesignOf(py::handle design) {
         d.texts[key] = one.design->texts.at(key);
       } else if (key == "CmbCL") {
         d.grade = one.design->grade;
+      } else if (key == "model") {
+        d.model = one.design->model;
       } else if (key == "magnetShape") {
         d.magnetShape = one.design->magnetShape;
       } else if (key == "magnetMaterial") {
@@ -118,6 +120,7 @@ py::dict DesignDict(const DesignInput& d) {
   out["magnetShape"] = std::string(NameOf(d.magnetShape));
   out["magnetMaterial"] = std::string(NameOf(d.magnetMaterial));
   out["slotShape"] = std::string(NameOf(d.slotShape));
+  out["model"] = std::string(ModelName(d.model));  // the design file's model line, "classic" when none
   return out;
 }
 

@@ -109,7 +109,8 @@ def _today() -> str:
 
 
 def read_design(design: Design) -> dict[str, str]:
-    """The design's box texts and options as a dict (every box, the grade and the three options).
+    """The design's box texts and options as a dict (every box, the grade, the three options and
+    ``model``, the calculation model: "classic" or "consistent").
 
     ``design`` is a design file's path or a dict as :func:`run` takes it; the dict comes back
     checked, with the initial texts of the boxes it does not name. A bad design raises ValueError.

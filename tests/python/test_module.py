@@ -118,6 +118,9 @@ class RunAgainstBatchCommand(unittest.TestCase):
         path = example("ring-magnet")
         as_dict = tessavar.read_design(path)
         self.assertEqual(as_dict["magnetShape"], "Ring")
+        self.assertEqual(as_dict["model"], "classic")
+        consistent = dict(as_dict, model="consistent")  # the model line travels with the dict
+        self.assertEqual(tessavar.run(consistent, date=DATE).sheet, calc(path, "--model", "consistent")[0])
         self.assertEqual(tessavar.run(as_dict, date=DATE).sheet, tessavar.run(path, date=DATE).sheet)
         # numbers for box texts: the shortest decimal, as a file would hold it
         numbers = dict(as_dict, TxtUn=float(as_dict["TxtUn"]), TxtZ=int(as_dict["TxtZ"]))
