@@ -13,6 +13,7 @@
 #include "batch/stored_design.h"
 #include "engine/box_names.h"
 #include "run_command.h"
+#include "store/calibration_table.h"
 #include "store/record_store.h"
 #include "tests/batch/examples.h"
 
@@ -209,6 +210,28 @@ TEST_F(StoredDesign, ListAndRecordThroughTheCommand) {
   EXPECT_EQ(missing.code, 1);
   EXPECT_NE(missing.err.find("none.mdb"), std::string::npos) << missing.err;
   EXPECT_FALSE(fs::exists(dir / "none.mdb"));
+}
+
+// A stored design's model (the store's model table) is the model its run uses; --model still wins.
+TEST_F(StoredDesign, StoredModelRunsAndTheOptionOverridesIt) {
+  const DesignInput a = Example("circular-slot-4pole");
+  const fs::path store = MakeStore(dir, {RecordOf(a, "1", "113"), RecordOf(a, "2", "113")});
+  {
+    store::DesignRecordStore s;
+    ASSERT_TRUE(s.Open(store).ok());
+    ASSERT_TRUE(s.MoveLast().ok());
+    ASSERT_TRUE(store::SaveModel(store, *s.GetBookmark(), CalcModel::Consistent).ok());
+  }
+  const StoredDesigns stored = ReadStoredDesigns(store.string());
+  ASSERT_EQ(stored.entries.size(), 2u) << stored.error;
+  EXPECT_EQ(PickStoredDesign(stored, 1).design->model, CalcModel::Classic);
+  EXPECT_EQ(PickStoredDesign(stored, 2).design->model, CalcModel::Consistent);
+
+  const std::string calc = std::string(TESSAVAR_CALC) + " --store " + store.string() + " --date 01-02-2024 --dump";
+  const std::string file = std::string(TESSAVAR_CALC) + " " + TESSAVAR_EXAMPLES + "/circular-slot-4pole.design --date 01-02-2024 --dump";
+  EXPECT_EQ(fixtures::Shell(calc + " --record 2").out, fixtures::Shell(file + " --model consistent").out);
+  EXPECT_EQ(fixtures::Shell(calc + " --record 2 --model classic").out, fixtures::Shell(file).out);
+  EXPECT_EQ(fixtures::Shell(calc + " --record 1").out, fixtures::Shell(file).out);
 }
 
 TEST(Compare, TwoExamplesSideBySide) {
