@@ -50,7 +50,8 @@ void DesignEngine::CalcDesignConstants() {
     Step([&] { Set(d.kE, emfConstant(f.phi)); });
   }
   if (Consistent()) {
-    // Teeth: Z teeth of width bt2 and height hs (the ring-less-slots form below can turn negative).
+    // Teeth: Z teeth of width bt2 and height hs (the classic ring-less-slots form below can come out
+    // negative, e.g. for round slots).
     Step([&] { Set(d.Gt2, R(7.8) * d.Kfe * d.L2 * d.Z * d.bt2 * d.hs / 1000); });
   } else {
     // Teeth: the ring between the armature surface and the slot bottoms, less the Z slots; 7.8 g/cm³
