@@ -32,7 +32,8 @@ __all__ = ["sweep"]
 
 def _records(design: dict[str, str], grid: dict[str, list[str]], blocks: list[tuple[int, int]], date: str,
              recalc: bool, model: str = "") -> list[tuple[int, bytes]]:
-    return [(start, _core.sweep_records(design, grid, start, stop, date, recalc, model)) for start, stop in blocks]
+    return [(start, _core.sweep_records(design, grid, start, stop, date, recalc, model=model or None))
+            for start, stop in blocks]
 
 
 def _deal(size: int, chunk: int, block: int) -> list[list[tuple[int, int]]]:
