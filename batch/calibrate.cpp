@@ -326,14 +326,14 @@ CalibrationRun RunCalibration(const DesignInput& design, const BatchOptions& opt
   RunOptions classic = RunOptionsOf(options);
   classic.torques.clear();
   classic.pictures = nullptr;
-  classic.factors = CalibrationFactors{};  // the fit starts from the classic formulas
+  classic.factors = CalibrationFactors{};  // the fit starts from the model's formulas without factors
   const RunResult result = RunDesign(design, classic);
   run.reports = result.ReportLines();
   if (!result.completed()) {
     run.exitCode = 2;
     return run;
   }
-  run.constants = ModelConstants::Of(result.rated.values);
+  run.constants = ModelConstants::Of(result.rated.values, design.model);
   run.result = Calibrate(run.constants, m);
   if (!run.result.factors) run.exitCode = 3;
   return run;

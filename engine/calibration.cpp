@@ -103,8 +103,10 @@ PointKind KindOf(const MeasuredPoint& p) {
   return PointKind::Load;
 }
 
-ModelConstants ModelConstants::Of(const MotorDesign& d) {
+ModelConstants ModelConstants::Of(const MotorDesign& d, CalcModel model) {
   ModelConstants c;
+  c.model = model;
+  c.kE = d.kE;
   c.Un = d.Un;
   c.Nn = d.Nn;
   c.P2n = d.P2n;
@@ -123,14 +125,22 @@ ModelConstants ModelConstants::Of(const MotorDesign& d) {
 }
 
 // The formulas of the performance point (steps 10-25) in the same order, factors applied.
-double CalibratedModel::T0() const { return c_.p0 * f_.p0 / c_.Nn / 1.0273 * 1e5; }
+double CalibratedModel::T0() const {
+  if (Consistent()) return c_.p0 * f_.p0 * kPowerTorque / c_.Nn;
+  return c_.p0 * f_.p0 / c_.Nn / 1.0273 * 1e5;
+}
 double CalibratedModel::I0() const { return CurrentAt(0); }
-double CalibratedModel::CurrentAt(double T) const { return (T0() + T) / (c_.CT * (f_.ct * f_.phi)); }
+double CalibratedModel::CurrentAt(double T) const {
+  if (Consistent()) return (T0() + T) / (ScaledKE() * kPowerTorque);
+  return (T0() + T) / (c_.CT * (f_.ct * f_.phi));
+}
 double CalibratedModel::Ist(double U) const { return (U - (c_.ujb + f_.ujb)) / (c_.Rhot * f_.r); }
 double CalibratedModel::Tst(double U) const {
+  if (Consistent()) return ScaledKE() * kPowerTorque * Ist(U) - T0();
   return c_.p * c_.N * c_.kp * (c_.phiDelta * f_.phi) / 4 / kPi / 9.81 / 1000 * Ist(U);
 }
 double CalibratedModel::SpeedAt(double I, double U) const {
+  if (Consistent()) return (U - I * (c_.Rhot * f_.r) - (c_.ujb + f_.ujb)) / ScaledKE();
   return 120 * (U - I * (c_.Rhot * f_.r) * (4.0 / 3 / c_.Z + 0.5) - (c_.ujb + f_.ujb)) * 1e8 / c_.p / c_.kp /
          (c_.phiDelta * f_.phi) / c_.N;
 }
@@ -140,7 +150,7 @@ ModelPoint CalibratedModel::PointAt(double T, double U) const {
   p.T = T;
   p.I = CurrentAt(T);
   p.n = SpeedAt(p.I, U);
-  p.P2 = T * p.n / 97500;
+  p.P2 = T * p.n / PowerTorque();
   p.P1 = U * p.I;
   p.eta = p.P2 / p.P1;
   const double J = 2 * p.I / kPi / (c_.Dm * c_.Dm);

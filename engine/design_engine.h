@@ -38,9 +38,12 @@ class DesignEngine {
   // classic formulas run unchanged. They take effect at the next rated point.
   const CalibrationFactors& calibration() const { return calibration_; }
   void SetCalibration(const CalibrationFactors& f) { calibration_ = f; }
-  // The calculation model of the next run (classic unless set); see engine/calc_model.h.
+  // The calculation model of the next design run (classic unless set); see engine/calc_model.h.
   CalcModel model() const { return model_; }
   void SetModel(CalcModel m) { model_ = m; }
+  // The model the current design computes in: the one set when its input stage began (its
+  // recalculations, chosen torques and chart stay in it, so they match its rated point).
+  CalcModel RunModel() const { return runModel_; }
 
   // Input checks, magnetic circuit, working point, defaults, winding and sheet. The caller hides the
   // input window and shows the performance window when the outcome is HandedOver.
@@ -135,7 +138,7 @@ class DesignEngine {
   void CalcDesignConstants();                   // the one-time part of a performance point
   void CalcPointQuantities();
   R SpeedAt(float current) const;
-  bool Consistent() const { return model_ == CalcModel::Consistent; }
+  bool Consistent() const { return runModel_ == CalcModel::Consistent; }
   R RatedTorque() const;  // the rated torque from P2n and Nn by the model's conversion
   void CalcPointLosses();  // kT/kE-free part of the power balance at the point just computed
   void WriteModelBlock();
@@ -172,6 +175,7 @@ class DesignEngine {
   std::vector<ChartPoint> chartPoints_;
   CalibrationFactors calibration_;
   CalcModel model_ = CalcModel::Classic;
+  CalcModel runModel_ = CalcModel::Classic;
   std::optional<MotorDesign> rated_;
 };
 

@@ -13,6 +13,8 @@
 #include <string>
 
 #include "batch/batch_run.h"
+#include "batch/calibrate.h"
+#include "batch/design_run.h"
 #include "engine/calc_model.h"
 #include "tests/batch/examples.h"
 
@@ -205,6 +207,43 @@ TEST(ModelChoice, UnknownModelIsRefusedWithItsLine) {
   const DesignParse parsed = ParseDesignText("TxtUn=24\nmodel=physical\n", "m.design");
   EXPECT_FALSE(parsed.design);
   EXPECT_EQ(parsed.error, "m.design:2: model must be classic or consistent, not \"physical\"");
+}
+
+// Calibration fits the consistent model's own formulas: a motor that follows the consistent engine
+// with known factors is fitted back onto them. In this model phi and ct scale the one constant
+// together, so their product is what the bench can tell.
+TEST(ConsistentCalibration, FactorsOfAConsistentMotorAreFoundAgain) {
+  DesignInput design = fixtures::Example("ferrite-arc-pear");
+  design.model = CalcModel::Consistent;
+  const CalibrationFactors known{1.1, 0.95, 1.2, 0.3, 1.4};
+  RunOptions bench;
+  bench.date = "01-02-2024";
+  bench.factors = known;
+  RunResult rated = RunDesign(design, bench);
+  ASSERT_TRUE(rated.completed()) << rated.ReportLines();
+  const double tst = *rated.rated.Number("Tst");
+  for (double share : {0.1, 0.2, 0.4}) bench.torques.push_back(std::to_string(share * tst));
+  const RunResult loaded = RunDesign(design, bench);
+  ASSERT_EQ(loaded.points.size(), 3u);
+
+  Measurements m;
+  m.U = *rated.rated.Number("Un");
+  m.points.push_back({0, *rated.rated.Number("n0"), *rated.rated.Number("I0")});
+  m.points.push_back({tst, 0, *rated.rated.Number("Ist")});
+  for (const ChosenPoint& p : loaded.points) {
+    m.points.push_back({*p.record.Number("T2"), *p.record.Number("n"), *p.record.Number("I")});
+  }
+  BatchOptions options;
+  options.date = "01-02-2024";
+  const CalibrationRun run = RunCalibration(design, options, m);
+  ASSERT_EQ(run.exitCode, 0) << run.reports << run.result.refusal;
+  EXPECT_EQ(run.constants.model, CalcModel::Consistent);
+  const CalibrationFactors& f = *run.result.factors;
+  EXPECT_NEAR(f.phi * f.ct, known.phi * known.ct, 1e-3);
+  EXPECT_NEAR(f.r, known.r, 1e-3);
+  EXPECT_NEAR(f.ujb, known.ujb, 1e-3);
+  EXPECT_NEAR(f.p0, known.p0, 1e-3);
+  EXPECT_LT(run.result.rmsError, 1e-4);
 }
 
 }  // namespace

@@ -209,7 +209,7 @@ bool FrmCalibrate::Fit() {
   if (!HaveDesign()) return false;
   const std::optional<Measurements> m = TypedPoints();
   if (!m) return false;
-  const CalibrationResult r = Calibrate(ModelConstants::Of(engine_.design()), *m);
+  const CalibrationResult r = Calibrate(ModelConstants::Of(engine_.design(), engine_.RunModel()), *m);
   if (!r.factors) {
     Warn(QString::fromStdString(r.refusal));
     return false;
@@ -288,7 +288,7 @@ void FrmCalibrate::ShowResults(const std::vector<PointResidual>* residuals) {
   const MotorDesign& d = engine_.design();
   compare_->setRowCount(0);
   if (!(d.CT > 0 && d.Nn > 0 && d.Rhot > 0)) return;
-  const ModelConstants c = ModelConstants::Of(d);
+  const ModelConstants c = ModelConstants::Of(d, engine_.RunModel());
   const CalibratedModel classic(c, {});
   const CalibratedModel calibrated(c, factors_);
   const double rated = classic.RatedTorque();

@@ -213,7 +213,7 @@ void Workbench::ShowCalibration() {
 void Workbench::DrawCalibration(OutputSurface& surface) {
   if (!calibrate_ || !calibrate_->Active()) return;
   CalibrationOverlay overlay;
-  overlay.constants = ModelConstants::Of(engine_.design());
+  overlay.constants = ModelConstants::Of(engine_.design(), engine_.RunModel());
   overlay.factors = calibrate_->Factors();
   overlay.measured = calibrate_->Measured();
   DrawCalibrationOverlay(surface, engine_.LastChartPoints(), engine_.design().Tst, overlay);
@@ -269,8 +269,8 @@ void Workbench::ChooseModel(CalcModel model) {
     return;
   }
   engine_.SetModel(model);
-  mfrm_->SetHint(model == CalcModel::Consistent ? QStringLiteral("计算模型：一致模型，从下一次计算起使用")
-                                                : QStringLiteral("计算模型：经典方法，从下一次计算起使用"));
+  mfrm_->SetHint(model == CalcModel::Consistent ? QStringLiteral("计算模型：一致模型，从下一次设计计算（下一步）起使用")
+                                                : QStringLiteral("计算模型：经典方法，从下一次设计计算（下一步）起使用"));
 }
 
 void Workbench::ShowInputWindow() {
