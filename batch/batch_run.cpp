@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "engine/box_names.h"
+#include "batch/active_mass.h"
 #include "engine/design_engine.h"
 #include "engine/memory_ports.h"
 #include "engine/recording_surface.h"
@@ -116,6 +117,15 @@ std::string ChartText(const std::vector<ChartPoint>& points, const std::vector<S
 
 std::string DumpText(const DesignEngine& engine, const MapFieldPort& fields) {
   std::string out = engine.DumpTouchedFields();
+  // The magnets' volume once the magnetic circuit's geometry stands, the active mass once the
+  // performance quantities weigh copper and lamination.
+  const MotorDesign& d = engine.design();
+  if (engine.WasTouched(&d.Dmo) && engine.WasTouched(&d.Dmi)) {
+    InsertDumpLine(out, "magnetVolume", MagnetVolume(d));
+    if (engine.WasTouched(&d.Gcu) && engine.WasTouched(&d.Gt2) && engine.WasTouched(&d.Gj2)) {
+      InsertDumpLine(out, "mass", ActiveMassOf(d).total());
+    }
+  }
   for (std::string_view box : kPerformanceBoxNames) {
     out += "box." + std::string(box) + "=" + fields.Text(box) + "\n";
   }
