@@ -6,6 +6,7 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <optional>
@@ -17,9 +18,12 @@
 #include "engine/design_engine.h"
 #include "engine/memory_ports.h"
 #include "engine/recording_surface.h"
+#include "batch/active_mass.h"
 #include "batch/batch_run.h"
 #include "batch/design_file.h"
+#include "batch/design_file_writer.h"
 #include "batch/memory_sheet_files.h"
+#include "batch/optimize.h"
 #include "batch/sweep.h"
 
 namespace py = pybind11;
@@ -198,6 +202,26 @@ py::object FieldValue(const MotorDesign& d, const FieldInfo& f) {
   return py::str(FieldValueText(d, f));
 }
 
+// Every record field by name, and beside them where the dump puts them magnetVolume and mass (None
+// until the run reached what they are formed from).
+py::dict ValuesOf(const RunOutput& out) {
+  const auto table = FieldTable();
+  std::vector<std::pair<std::string, py::object>> named;
+  bool geometry = true, weights = true;
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    named.emplace_back(std::string(table[i].name), out.reached[i] ? FieldValue(out.record, table[i]) : py::none());
+    const std::string_view name = table[i].name;
+    if (name == "Dmo" || name == "Dmi") geometry = geometry && out.reached[i];
+    if (name == "Gcu" || name == "Gt2" || name == "Gj2") weights = weights && out.reached[i];
+  }
+  named.emplace_back("magnetVolume", geometry ? py::object(py::float_(MagnetVolume(out.record))) : py::none());
+  named.emplace_back("mass", geometry && weights ? py::object(py::float_(ActiveMassOf(out.record).total())) : py::none());
+  std::stable_sort(named.begin(), named.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  py::dict values;
+  for (auto& [name, value] : named) values[py::str(name)] = value;
+  return values;
+}
+
 py::dict RunToPython(const RunOutput& out) {
   py::dict result;
   result["completed"] = out.completed;
@@ -212,12 +236,7 @@ py::dict RunToPython(const RunOutput& out) {
     reports.append(report);
   }
   result["reports"] = reports;
-  py::dict values;
-  const auto table = FieldTable();
-  for (std::size_t i = 0; i < table.size(); ++i) {
-    values[py::str(std::string(table[i].name))] = out.reached[i] ? FieldValue(out.record, table[i]) : py::none();
-  }
-  result["values"] = values;
+  result["values"] = ValuesOf(out);
   result["sheet"] = out.sheet;
   result["summary"] = out.summary;
   // The chart's points under the headers of --chart --csv, the efficiency in percent as there.
@@ -298,6 +317,63 @@ std::vector<SweepAxis> AxesOf(const py::dict& grid) {
   return axes;
 }
 
+// The design search, as tessavar-calc DESIGN --optimize PROBLEM runs it. problem is the problem
+// file's text (problemName names it in messages); design_text the design file's lines the printed
+// design keeps (None: the design written out whole).
+py::dict Optimize_(py::handle design, const std::string& problem, const std::string& problemName,
+                   py::object designText, unsigned threads, const std::string& date) {
+  const DesignInput input = DesignOf(design);
+  const ProblemParse parsed = ParseProblemText(problem, problemName);
+  if (!parsed.problem) throw py::value_error(parsed.error);
+  std::string lines;
+  if (designText.is_none()) {
+    const DesignTextResult text = DesignFileText(input);
+    if (!text.error.empty()) throw py::value_error(text.error);
+    lines = text.text;
+  } else {
+    lines = designText.cast<std::string>();
+  }
+  OptimizeSettings settings;
+  settings.date = date;
+  settings.threads = std::max(1u, threads);
+  OptimizeResult result;
+  std::string text;
+  {
+    py::gil_scoped_release release;
+    result = Optimize(input, *parsed.problem, settings);
+    text = OptimizeReport(*parsed.problem, result, lines);
+  }
+  const OptimizeProblem& p = *parsed.problem;
+  py::dict out;
+  out["text"] = text;
+  out["feasible"] = result.best.has_value();
+  out["objective_name"] = std::string(ObjectiveName(p.objective));
+  py::list boxes;
+  for (const VaryBox& box : p.vary) boxes.append(box.name);
+  out["boxes"] = boxes;
+  out["constraints"] = result.constraints;
+  py::list rows;
+  for (const Evaluation& e : result.history) {
+    py::dict row;
+    row["phase"] = e.phase;
+    row["texts"] = e.texts;
+    row["completed"] = e.completed;
+    row["objective"] = e.completed ? py::object(py::float_(e.objective)) : py::none();
+    row["feasible"] = e.feasible;
+    row["violation"] = e.violation;
+    py::list values;
+    for (double v : e.values) values.append(std::isnan(v) ? py::object(py::none()) : py::object(py::float_(v)));
+    row["values"] = values;
+    rows.append(row);
+  }
+  out["evaluations"] = rows;
+  out["chosen"] = result.history.empty() ? py::object(py::none())
+                                         : py::object(py::int_(result.best ? *result.best : result.leastBroken));
+  out["design"] = result.history.empty() ? DesignDict(input)
+                                         : DesignDict(DesignWith(input, p, result.Chosen().texts));
+  return out;
+}
+
 }  // namespace
 }  // namespace tessavar
 
@@ -371,5 +447,11 @@ PYBIND11_MODULE(_core, m) {
   m.def("grid_size", [](const py::dict& grid) { return SweepGrid(AxesOf(grid)).size(); }, py::arg("grid"),
         "The number of variants of the grid.");
 
+  m.def("optimize", &Optimize_, py::arg("design"), py::arg("problem"), py::arg("problem_name"),
+        py::arg("design_text"), py::arg("threads"), py::arg("date"),
+        "The design search of tessavar-calc --optimize: a dict with the command's text, the chosen "
+        "evaluation and every evaluation.");
+
   m.attr("MAX_VARIANTS") = kMaxSweepVariants;
+  m.attr("MAX_PROBLEM_BYTES") = kMaxProblemFileBytes;
 }
