@@ -218,7 +218,7 @@ class Optimum:
             "|rated.speed| <= 5 %" …); None where the value cannot be formed.
         evaluations: every evaluation in the search's order, a pandas DataFrame (a list of dicts
             without pandas): ``phase`` (0 the global phase, k the k-th local refinement), the
-            varied boxes' texts, ``objective``, ``feasible``, ``violation`` and one column per
+            varied boxes' values (numbers), ``objective``, ``feasible``, ``violation`` and one column per
             constraint.
         text: the command's output, byte for byte when the design is a design file's path.
     """
@@ -233,7 +233,7 @@ class Optimum:
         rows = []
         for e in raw["evaluations"]:
             row: dict[str, Any] = {"phase": e["phase"]}
-            row.update(zip(raw["boxes"], e["texts"]))
+            row.update((box, _number(text)) for box, text in zip(raw["boxes"], e["texts"]))
             row.update(objective=e["objective"], feasible=e["feasible"], violation=e["violation"])
             row.update(zip(names, e["values"]))
             rows.append(row)

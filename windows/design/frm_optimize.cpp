@@ -14,7 +14,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLineSeries>
-#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
@@ -29,6 +28,7 @@
 #include <thread>
 
 #include "engine/box_names.h"
+#include "windows/platform/dialogs.h"
 
 namespace tessavar {
 
@@ -52,8 +52,8 @@ QString Short(double v) { return QString::number(v, 'g', 6); }
 
 }  // namespace
 
-FrmOptimize::FrmOptimize(std::function<DesignInput()> current, QWidget* parent)
-    : QWidget(parent, Qt::Window), current_(std::move(current)) {
+FrmOptimize::FrmOptimize(Dialogs& dialogs, std::function<DesignInput()> current, QWidget* parent)
+    : QWidget(parent, Qt::Window), dialogs_(dialogs), current_(std::move(current)) {
   setObjectName(QStringLiteral("FrmOptimize"));
   setWindowTitle(QStringLiteral("设计寻优"));
   auto* layout = new QHBoxLayout(this);
@@ -80,6 +80,7 @@ FrmOptimize::FrmOptimize(std::function<DesignInput()> current, QWidget* parent)
                     QStringLiteral("不限 (none)")});
   form->addRow(QStringLiteral("设计检查："), rules_);
   ignore_ = new QLineEdit(QStringLiteral("commutation.ratio"), this);
+  ignore_->setObjectName(QStringLiteral("TxtIgnore"));
   ignore_->setToolTip(QStringLiteral("不计入检查条件的检查项，以逗号分隔（见“设计检查”帮助）"));
   form->addRow(QStringLiteral("忽略的检查项："), ignore_);
   auto* speedRow = new QHBoxLayout;
@@ -108,6 +109,7 @@ FrmOptimize::FrmOptimize(std::function<DesignInput()> current, QWidget* parent)
 
   auto* buttons = new QHBoxLayout;
   start_ = new QPushButton(QStringLiteral("开始(&S)"), this);
+  start_->setObjectName(QStringLiteral("CmdStart"));
   stopButton_ = new QPushButton(QStringLiteral("停止(&T)"), this);
   stopButton_->setEnabled(false);
   auto* help = new QPushButton(QStringLiteral("帮助(&H)"), this);
@@ -152,6 +154,7 @@ FrmOptimize::FrmOptimize(std::function<DesignInput()> current, QWidget* parent)
   best_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   right->addWidget(best_, 2);
   adopt_ = new QPushButton(QStringLiteral("采用(&A)"), this);
+  adopt_->setObjectName(QStringLiteral("CmdAdopt"));
   adopt_->setEnabled(false);
   adopt_->setToolTip(QStringLiteral("把选中的设计填入数据输入窗口"));
   right->addWidget(adopt_, 0, Qt::AlignRight);
@@ -382,7 +385,7 @@ void FrmOptimize::Adopt() {
 }
 
 void FrmOptimize::Warn(const QString& text) {
-  QMessageBox::warning(this, QStringLiteral("设计寻优"), text);
+  dialogs_.Message(this, text, QStringLiteral("设计寻优"), Dialogs::Icon::Exclamation, Dialogs::Buttons::Ok);
 }
 
 void FrmOptimize::closeEvent(QCloseEvent* event) {

@@ -30,12 +30,14 @@ class QChart;
 
 namespace tessavar {
 
+class Dialogs;
+
 class FrmOptimize : public QWidget {
   Q_OBJECT
 
  public:
   // current gives the design the windows hold when the window opens and when a search starts.
-  explicit FrmOptimize(std::function<DesignInput()> current, QWidget* parent = nullptr);
+  FrmOptimize(Dialogs& dialogs, std::function<DesignInput()> current, QWidget* parent = nullptr);
   ~FrmOptimize() override;
 
   // Fills the box table from the current design (the ticks and ranges typed before stay).
@@ -65,6 +67,7 @@ class FrmOptimize : public QWidget {
   void Adopt();
   void Warn(const QString& text);
 
+  Dialogs& dialogs_;
   std::function<DesignInput()> current_;
   DesignInput design_;  // of the running or last search
   std::optional<OptimizeProblem> problem_;

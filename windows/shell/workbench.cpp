@@ -213,9 +213,11 @@ void Workbench::ShowCalibration() {
   window->activateWindow();
 }
 
+FrmOptimize* Workbench::optimizeWindow() const { return optimize_; }
+
 void Workbench::ShowOptimize() {
   if (!optimize_) {
-    optimize_ = new FrmOptimize([this] { return DesignOfWindows(*inputWindow(), performanceWindow(false)); });
+    optimize_ = new FrmOptimize(dialogs_, [this] { return DesignOfWindows(*inputWindow(), performanceWindow(false)); });
     connect(optimize_, &FrmOptimize::helpRequested, this,
             [this] { OpenHelpFile(optimize_, QStringLiteral("optimize.html")); });
     connect(optimize_, &FrmOptimize::adopted, this, [this](const DesignInput& design) {

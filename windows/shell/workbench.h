@@ -70,6 +70,7 @@ class Workbench : public QObject,
   FrmCalibrate* calibrationWindow(bool load = true);
   // "寻优(&O)…": the design search over the windows' current design, loaded when needed.
   void ShowOptimize();
+  FrmOptimize* optimizeWindow() const;  // nullptr before the first ShowOptimize
   // "存到数据库(&U)" of the performance window.
   bool SaveDesign();
   // "设计检查(&K)" (F6): the design rules of the current design, kept up to date after each run.
