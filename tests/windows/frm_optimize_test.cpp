@@ -78,14 +78,16 @@ TEST_F(OptimizeWindowTest, ASearchFillsTheBestDesignsAndAdoptingOneTypesItIntoTh
   ASSERT_TRUE(window->Result()->best);
   QTableWidget* best = window->BestTable();
   ASSERT_GT(best->rowCount(), 0);
-  EXPECT_EQ(best->horizontalHeaderItem(1)->text(), "TxtL2");
+  // The boxes in the order of the input window: TxtHj1 (the housing tab) before TxtL2.
+  EXPECT_EQ(best->horizontalHeaderItem(1)->text(), "TxtHj1");
+  EXPECT_EQ(best->horizontalHeaderItem(2)->text(), "TxtL2");
   // The first row is the search's best design.
   const Evaluation& chosen = window->Result()->Chosen();
   EXPECT_EQ(best->item(0, 1)->text().toStdString(), chosen.texts[0]);
   best->selectRow(0);
   window->findChild<QPushButton*>("CmdAdopt")->click();
-  EXPECT_EQ(bench.inputWindow()->Box("TxtL2")->text().toStdString(), chosen.texts[0]);
-  EXPECT_EQ(bench.inputWindow()->Box("TxtHj1")->text().toStdString(), chosen.texts[1]);
+  EXPECT_EQ(bench.inputWindow()->Box("TxtHj1")->text().toStdString(), chosen.texts[0]);
+  EXPECT_EQ(bench.inputWindow()->Box("TxtL2")->text().toStdString(), chosen.texts[1]);
   EXPECT_EQ(bench.inputWindow()->Box("TxtUn")->text(), "12");  // the other boxes stay
 }
 
