@@ -19,7 +19,7 @@
 
 #include "common/gbk_text.h"
 #include "batch/active_mass.h"
-#include "batch/batch_run.h"
+#include "batch/design_run.h"
 #include "batch/sweep.h"
 
 namespace tessavar {
@@ -157,37 +157,6 @@ std::optional<double> CoordinateOf(const VaryBox& box, std::string_view text) {
 double SearchLow(const VaryBox& box) { return box.kind == VaryKind::Continuous ? box.low : box.low - 0.4999; }
 double SearchHigh(const VaryBox& box) { return box.kind == VaryKind::Continuous ? box.high : box.high + 0.4999; }
 
-// The record fields an evaluation reads: the efficiency and what the active mass is made of.
-const std::vector<std::string_view>& EvaluationFields() {
-  static const std::vector<std::string_view> fields = {"eta", "Gcu", "Gt2", "Gj2", "Dmo", "Dmi",
-                                                       "L1",  "p",   "arcAngle", "D1", "Hj1", "Lk"};
-  return fields;
-}
-
-// A record holding the fields read back from their dump texts.
-std::optional<MotorDesign> RecordOf(const std::vector<std::string>& texts, const DesignInput& design) {
-  MotorDesign d;
-  const std::span<const FieldInfo> table = FieldTable();
-  const auto& names = EvaluationFields();
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    if (i >= texts.size() || texts[i].empty()) return std::nullopt;
-    const auto f = std::find_if(table.begin(), table.end(), [&](const FieldInfo& info) { return info.name == names[i]; });
-    if (f == table.end()) return std::nullopt;
-    if (const auto* real = std::get_if<float MotorDesign::*>(&f->member)) {
-      const std::optional<double> v = NumberOf(texts[i]);
-      if (!v) return std::nullopt;
-      d.*(*real) = static_cast<float>(*v);
-    } else if (const auto* whole = std::get_if<int16_t MotorDesign::*>(&f->member)) {
-      const std::optional<int16_t> v = WholeOf<int16_t>(texts[i]);
-      if (!v) return std::nullopt;
-      d.*(*whole) = *v;
-    }
-  }
-  d.magnetShape = design.magnetShape;
-  d.magnetMaterial = design.magnetMaterial;
-  return d;
-}
-
 // One constraint: the run itself, a rule kept at a level, or a bound on a rule's value.
 struct Constraint {
   enum class Kind { Run, Level, Bound } kind = Kind::Run;
@@ -280,8 +249,6 @@ class Search {
     options_.date = settings.date;
     options_.recalc = settings.recalc;
     options_.rules = settings.rules;
-    options_.output = BatchOutput::None;
-    options_.fields = &EvaluationFields();
   }
 
   OptimizeResult Run();
@@ -301,7 +268,7 @@ class Search {
   const OptimizeProblem& problem_;
   const OptimizeSettings& settings_;
   const std::vector<Constraint> constraints_;
-  BatchOptions options_;
+  RunOptions options_;  // no texts: an evaluation reads the rated record and the rules
   std::mutex progressLock_;
   long done_ = 0;
   std::optional<double> bestSoFar_;
@@ -311,14 +278,13 @@ Evaluation Search::Evaluate(const std::vector<std::string>& texts, int phase) {
   Evaluation e;
   e.texts = texts;
   e.phase = phase;
-  const BatchResult run = RunBatch(DesignWith(design_, problem_, texts), options_);
-  std::optional<MotorDesign> record;
-  if (run.exitCode == 0) record = RecordOf(run.fields, design_);
-  if (record) {
+  const RunResult run = RunDesign(DesignWith(design_, problem_, texts), options_);
+  if (run.completed()) {
+    const MotorDesign& record = run.rated.values;
     switch (problem_.objective) {
-      case ObjectiveKind::Eta: e.objective = static_cast<double>(record->eta) * 100.0; break;
-      case ObjectiveKind::Mass: e.objective = ActiveMassOf(*record).total(); break;
-      case ObjectiveKind::MagnetVolume: e.objective = MagnetVolume(*record); break;
+      case ObjectiveKind::Eta: e.objective = static_cast<double>(record.eta) * 100.0; break;
+      case ObjectiveKind::Mass: e.objective = ActiveMassOf(record).total(); break;
+      case ObjectiveKind::MagnetVolume: e.objective = MagnetVolume(record); break;
     }
     e.completed = std::isfinite(e.objective);
   }
