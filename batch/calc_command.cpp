@@ -2,6 +2,9 @@
 
 #include <cstdio>
 #include <ctime>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -15,6 +18,8 @@
 #include "batch/cli_args.h"
 #include "batch/compare.h"
 #include "batch/design_file.h"
+#include "batch/design_file_writer.h"
+#include "batch/optimize.h"
 #include "batch/rules_file.h"
 #include "batch/stored_design.h"
 #include "batch/sweep.h"
@@ -48,6 +53,56 @@ int RunSweepCommand(const DesignInput& design, const CliArgs& cli) {
     return 1;
   }
   return 0;
+}
+
+// The design search: the best feasible design on standard output (exit 0), or the one that broke
+// the constraints least (exit 4). A progress line on standard error when that is a terminal.
+int RunOptimizeCommand(const DesignInput& design, const CliArgs& cli) {
+  const ProblemParse problem = ReadProblemFile(cli.optimize);
+  if (!problem.problem) {
+    std::fprintf(stderr, "tessavar-calc: %s\n", problem.error.c_str());
+    return 1;
+  }
+  // The printed design keeps the lines of the design file; a stored design is written out whole.
+  std::string designText;
+  if (cli.storePath.empty()) {
+    std::ifstream in(cli.designPath, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    designText = text.str();
+  } else {
+    const DesignTextResult text = DesignFileText(design);
+    if (!text.error.empty()) {
+      std::fprintf(stderr, "tessavar-calc: %s\n", text.error.c_str());
+      return 1;
+    }
+    designText = text.text;
+  }
+  OptimizeSettings settings;
+  settings.date = cli.options.date;
+  settings.recalc = cli.options.recalc;
+  settings.rules = cli.options.rules;
+  settings.threads = cli.threads ? *cli.threads : std::max(1u, std::thread::hardware_concurrency());
+  const bool terminal = isatty(STDERR_FILENO) == 1;
+  if (terminal) {
+    const std::string name(ObjectiveName(problem.problem->objective));
+    settings.progress = [name, shown = long{-1}](long done, long budget, std::optional<double> best) mutable {
+      // About a hundred updates over the search: a line per design would cost more than the design.
+      if (done != budget && shown >= 0 && (done - shown) * 100 < budget) return;
+      shown = done;
+      std::fprintf(stderr, "\rtessavar-calc: %ld of %ld evaluations, best %s %s\x1b[K", done, budget, name.c_str(),
+                   best ? std::to_string(*best).c_str() : "none yet");
+      std::fflush(stderr);
+    };
+  }
+  const OptimizeResult result = Optimize(design, *problem.problem, settings);
+  if (terminal) std::fputs("\n", stderr);
+  Write(stdout, OptimizeReport(*problem.problem, result, designText));
+  if (std::fflush(stdout) != 0) {
+    std::fprintf(stderr, "tessavar-calc: cannot write the output\n");
+    return 1;
+  }
+  return result.best ? 0 : 4;
 }
 
 // Fits the factors to the measured points and prints them (exit 3 when the points are refused).
@@ -190,6 +245,7 @@ int RunCalcCommand(int argc, char** argv, const PictureWriter& pictures) {
     design.design->calibration = *factors.factors;
   }
   if (!cli.sweeps.empty()) return RunSweepCommand(*design.design, cli);
+  if (!cli.optimize.empty()) return RunOptimizeCommand(*design.design, cli);
   // One run gives the output and the pictures; a picture that cannot be written is told after the
   // output and the reports.
   std::string pictureError;

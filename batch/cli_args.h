@@ -39,6 +39,9 @@ struct CliArgs {
   bool list = false;                 // --list: number, model and date of each stored design
   bool compare = false;              // --compare: the designs side by side
   std::vector<std::string> designPaths;  // every design file given, in order (designPath is the first)
+
+  // Design search.
+  std::string optimize;  // --optimize PROBLEM.ini: search the boxes the problem varies
 };
 
 struct CliParse {
@@ -56,6 +59,7 @@ inline constexpr const char* kExportUsage =
     "       tessavar-calc DESIGN --sweep NAME=FROM:TO:STEP [--sweep ...] [--csv] [-j N] [--shard I/N] [--recalc]\n"
     "       tessavar-calc DESIGN [--chart --csv] [--png FILE] [--svg FILE] [--pdf FILE] [--size WxH]\n"
     "       tessavar-calc DESIGN --calibrate MEASURED.csv [--csv] [--recalc]\n"
+    "       tessavar-calc DESIGN --optimize PROBLEM.ini [-j N] [--rules FILE] [--recalc]\n"
     "       tessavar-calc DESIGN --factors FILE [any of the above but --calibrate]\n"
     "       tessavar-calc --store FILE --record N [the options of one run]\n"
     "       tessavar-calc --store FILE --list\n"

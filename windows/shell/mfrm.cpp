@@ -135,6 +135,7 @@ void MFrm::CreateMenus() {
         {"mnuCheck", "设计检查(&K)", Qt::Key_F6, true, nullptr},
         {"mnuLimits", "设计检查限值(&L)…", 0, true, nullptr},
         {"mnuCalibrate", "校准(&J)", 0, true, nullptr},
+        {"mnuOptimize", "寻优(&O)…", 0, true, nullptr},
         {"mnuZiliao", "资料(&Z)", 0, false, nullptr}}},
       {"mnuHelp", "帮助(&H)", true,
        {{"mnuHelpC", "帮助主题(&C)", Qt::Key_F1, true, &MFrm::ShowHelp},
@@ -159,6 +160,7 @@ void MFrm::CreateMenus() {
       else if (name == QLatin1String("mnuCheck")) connect(action, &QAction::triggered, this, &MFrm::checkRequested);
       else if (name == QLatin1String("mnuLimits")) connect(action, &QAction::triggered, this, &MFrm::limitsRequested);
       else if (name == QLatin1String("mnuCalibrate")) connect(action, &QAction::triggered, this, &MFrm::calibrateRequested);
+      else if (name == QLatin1String("mnuOptimize")) connect(action, &QAction::triggered, this, &MFrm::optimizeRequested);
     }
     if (menu->objectName() == QLatin1String("mnuDesign")) CreateModelMenu(menu);
   }
