@@ -1,5 +1,7 @@
 #include "batch/batch_run.h"
 
+#include "common/numeric_text.h"
+
 #include <algorithm>
 
 #include <cmath>
@@ -31,12 +33,6 @@ class LineReportPort : public ReportPort {
  private:
   std::string& lines_;
 };
-
-std::string G9(double v) {
-  char buf[48];
-  std::snprintf(buf, sizeof buf, "%.9g", v);
-  return buf;
-}
 
 // The points of the chart's torque sweep as the engine computed them (k counts from 1).
 std::vector<ChartPoint> SweepPoints(const DesignEngine& engine) {
