@@ -148,6 +148,27 @@ BatchRig::BatchRig(const DesignInput& design, const std::string& date, ReportPor
   engine.SetCalibration(design.calibration);
 }
 
+std::string RunChosenTorque(DesignEngine& engine, FixedAsk& ask, const std::string& torque) {
+  const float previous = engine.design().T2;
+  ask.answer = torque;
+  engine.CalcChosenTorquePoint();
+  // The engine's own reading of the text and its own range test, repeated to tell what it did.
+  const std::optional<double> read = ValOf(torque);
+  const float tst = engine.design().Tst;
+  std::string shown = "--torque \"" + torque + "\"";
+  if (read && !ParseStrictNumber(torque)) shown += " (read as " + G9(*read) + ")";
+  if (!read || !std::isfinite(static_cast<float>(*read))) {
+    return "tessavar-calc: " + shown + " cannot be stored as a 32-bit real; the previous torque " +
+           G9(previous) + " g·cm is used again\n";
+  }
+  const float t2 = static_cast<float>(*read);
+  if (t2 < 0.000001f || t2 > tst) {
+    return "tessavar-calc: " + shown + " is outside 0.000001 … " + G9(tst) +
+           " g·cm (above zero, up to the starting torque Tst); no block for it\n";
+  }
+  return {};
+}
+
 BatchResult RunBatch(const DesignInput& design, const BatchOptions& options) {
   BatchResult result;
   LineReportPort reports(result.reports);
@@ -171,8 +192,7 @@ BatchResult RunBatch(const DesignInput& design, const BatchOptions& options) {
     if (reports.stopped) return stopped();
   }
   for (const std::string& torque : options.torques) {
-    ask.answer = torque;
-    engine.CalcChosenTorquePoint();
+    result.notes += RunChosenTorque(engine, ask, torque);
     if (reports.stopped) return stopped();
   }
   result.rules = EvaluateDesignRules(engine.RatedRecord(), options.rules);

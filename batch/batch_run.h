@@ -40,9 +40,17 @@ struct BatchResult {
   std::vector<RuleResult> rules;  // after the run, the recalculation and the chosen torques; all
                                   // n/a after a stopping report
   std::vector<std::string> fields;  // see BatchOptions::fields
+  std::string notes;  // ChosenTorqueNote lines of the chosen torques, LF-ended, for stderr
 };
 
 BatchResult RunBatch(const DesignInput& design, const BatchOptions& options);
+
+// Runs one chosen torque (the text answers the engine's prompt) and returns what the classic passes
+// over without a word, as a line for stderr ("" when the torque ran): a text whose value cannot be
+// stored as a 32-bit real (the engine keeps the previous torque and runs it again), or a torque
+// outside 0.000001 … Tst (the engine ends without a block). Report lines and blocks stay as the
+// engine makes them.
+std::string RunChosenTorque(DesignEngine& engine, FixedAsk& ask, const std::string& torque);
 
 // The design's box texts, options and grade as the windows would hand them to the engine.
 MapFieldPort DesignBoxes(const DesignInput& design);

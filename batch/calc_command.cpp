@@ -2,11 +2,13 @@
 
 #include <cstdio>
 #include <ctime>
+#include <optional>
 #include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "common/atomic_file.h"
 #include "common/gbk_text.h"
 #include "common/version.h"
 #include "batch/batch_run.h"
@@ -33,6 +35,18 @@ std::string TodayText() {
 
 void Write(std::FILE* f, const std::string& bytes) { std::fwrite(bytes.data(), 1, bytes.size(), f); }
 
+void OutputFailed(const std::string& reason) {
+  std::fprintf(stderr, "tessavar-calc: cannot write the output: %s\n", reason.c_str());
+}
+
+// Writes to standard output and flushes it; false, with the reason on stderr, when not all of it
+// got there (a full disk, a closed pipe …).
+bool WriteOutput(std::string_view bytes) {
+  const std::optional<std::string> reason = WriteToStream(stdout, bytes);
+  if (reason) OutputFailed(*reason);
+  return !reason;
+}
+
 // The sweep's CSV, written as the rows come; the variants' reports are in the rows, not on stderr.
 int RunSweepCommand(const DesignInput& design, const CliArgs& cli) {
   SweepPlan plan;
@@ -40,11 +54,13 @@ int RunSweepCommand(const DesignInput& design, const CliArgs& cli) {
   plan.options = cli.options;
   plan.threads = cli.threads ? *cli.threads : std::max(1u, std::thread::hardware_concurrency());
   if (cli.shard) plan.shard = *cli.shard;
-  const bool written = RunSweep(design, plan, [](std::string_view text) {
-    return std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
+  std::optional<std::string> failure;
+  const bool written = RunSweep(design, plan, [&failure](std::string_view text) {
+    failure = WriteToStream(stdout, text);
+    return !failure;
   });
-  if (!written || std::fflush(stdout) != 0) {
-    std::fprintf(stderr, "tessavar-calc: cannot write the output\n");
+  if (!written) {
+    OutputFailed(failure ? *failure : std::string("the output stopped"));
     return 1;
   }
   return 0;
@@ -62,12 +78,8 @@ int RunCalibrateCommand(const DesignInput& design, const CliArgs& cli) {
   Write(stderr, run.reports);
   if (run.exitCode == 3) std::fprintf(stderr, "tessavar-calc: %s\n", run.result.refusal.c_str());
   if (run.exitCode != 0) return run.exitCode;
-  Write(stdout, cli.csv ? CalibrationCsv(run.result) : CalibrationText(run.result, *measured.measurements));
-  if (std::fflush(stdout) != 0) {
-    std::fprintf(stderr, "tessavar-calc: cannot write the output\n");
-    return 1;
-  }
-  return 0;
+  return WriteOutput(cli.csv ? CalibrationCsv(run.result) : CalibrationText(run.result, *measured.measurements)) ? 0
+                                                                                                                : 1;
 }
 
 // The design of the run: the design file, or the stored design --store FILE --record N.
@@ -87,8 +99,7 @@ int RunListCommand(const CliArgs& cli) {
     std::fprintf(stderr, "tessavar-calc: %s\n", stored.error.c_str());
     return 1;
   }
-  Write(stdout, StoredDesignListing(stored));
-  return std::fflush(stdout) == 0 ? 0 : 1;
+  return WriteOutput(StoredDesignListing(stored)) ? 0 : 1;
 }
 
 // The designs side by side; exit 1 when one cannot be read, else 0 (a stopped run shows as "中止").
@@ -127,12 +138,7 @@ int RunCompareCommand(const CliArgs& cli) {
   }
   const CompareTable table = CompareDesigns(designs, cli.options);
   Write(stderr, table.reports);
-  Write(stdout, cli.csv ? CompareCsv(table) : CompareText(table));
-  if (std::fflush(stdout) != 0) {
-    std::fprintf(stderr, "tessavar-calc: cannot write the output\n");
-    return 1;
-  }
-  return 0;
+  return WriteOutput(cli.csv ? CompareCsv(table) : CompareText(table)) ? 0 : 1;
 }
 
 }  // namespace
@@ -148,14 +154,12 @@ int RunCalcCommand(int argc, char** argv, const PictureWriter& pictures) {
   }
   CliArgs cli = *parsed.args;
   if (cli.help) {
-    std::fputs(HelpText().c_str(), stdout);
-    return 0;
+    return WriteOutput(HelpText()) ? 0 : 1;
   }
   if (cli.version) {
     const std::string self = argv[0];
     const std::size_t slash = self.rfind('/');
-    std::printf("%s %s\n", (slash == std::string::npos ? self : self.substr(slash + 1)).c_str(), kVersion);
-    return 0;
+    return WriteOutput((slash == std::string::npos ? self : self.substr(slash + 1)) + " " + kVersion + "\n") ? 0 : 1;
   }
   if (cli.list) return RunListCommand(cli);
   if (cli.compare) {
@@ -188,24 +192,18 @@ int RunCalcCommand(int argc, char** argv, const PictureWriter& pictures) {
   if (!cli.sweeps.empty()) return RunSweepCommand(*design.design, cli);
   if (cli.csv) {
     const ChartCsvResult chart = ChartCsv(*design.design, cli.options);
+    Write(stderr, chart.notes);
     Write(stderr, chart.reports);
-    Write(stdout, chart.csv);
-    if (std::fflush(stdout) != 0) {
-      std::fprintf(stderr, "tessavar-calc: cannot write the output\n");
-      return 1;
-    }
+    if (!WriteOutput(chart.csv)) return 1;
     if (chart.exitCode == 0 && WantsPictures(cli)) return pictures(*design.design, cli, false);
     return chart.exitCode;
   }
   // Pictures alone print nothing on standard output; with an output mode, that output comes first.
   if (WantsPictures(cli) && !cli.outputGiven && !cli.options.check) return pictures(*design.design, cli, true);
   const BatchResult result = RunBatch(*design.design, cli.options);
+  Write(stderr, result.notes);
   Write(stderr, result.reports);
-  Write(stdout, cli.gbk ? Utf8ToGbk(result.out).bytes : result.out);
-  if (std::fflush(stdout) != 0) {
-    std::fprintf(stderr, "tessavar-calc: cannot write the output\n");
-    return 1;
-  }
+  if (!WriteOutput(cli.gbk ? Utf8ToGbk(result.out).bytes : result.out)) return 1;
   if (result.exitCode == 0 && WantsPictures(cli)) return pictures(*design.design, cli, false);
   return result.exitCode;
 }

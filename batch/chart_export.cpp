@@ -8,7 +8,7 @@ namespace tessavar {
 ChartCsvResult ChartCsv(const DesignInput& design, const BatchOptions& options) {
   ChartSession session(design, options);
   const bool completed = session.Run();
-  ChartCsvResult result{completed ? 0 : 2, {}, session.reports()};
+  ChartCsvResult result{completed ? 0 : 2, {}, session.reports(), session.notes()};
   if (!completed) return result;
   RecordingSurface surface;  // the drawing itself is not needed, only the points of its sweep
   session.Draw(surface);
@@ -47,8 +47,7 @@ bool ChartSession::Run() {
     if (reports_.stopped) return false;
   }
   for (const std::string& torque : options_.torques) {
-    ask_.answer = torque;
-    engine_.CalcChosenTorquePoint();
+    notes_ += RunChosenTorque(engine_, ask_, torque);
     if (reports_.stopped) return false;
   }
   return true;

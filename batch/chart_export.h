@@ -18,6 +18,7 @@ struct ChartCsvResult {
   int exitCode = 0;     // 0, or 2 after a stopping report (then csv is empty)
   std::string csv;      // header and one record per point of the torque sweep
   std::string reports;  // report lines, LF-ended
+  std::string notes;    // RunChosenTorque's lines for the chosen torques, LF-ended
 };
 
 // The points of the chart's torque sweep, as --chart lists them (all of them, also a last one
@@ -41,6 +42,8 @@ class ChartSession {
   // False after a stopping report.
   bool Run();
   const std::string& reports() const { return reports_.lines; }
+  // RunChosenTorque's lines for the chosen torques, LF-ended.
+  const std::string& notes() const { return notes_; }
   void Draw(OutputSurface& surface);
   // The points of the torque sweep of the last Draw.
   const std::vector<DesignEngine::ChartPoint>& points() const { return engine_.LastChartPoints(); }
@@ -59,6 +62,7 @@ class ChartSession {
   MemorySheetFiles sheetFiles_;
   TextSheetView sheetView_;
   FixedAsk ask_;
+  std::string notes_;
   FixedClock clock_;
   DesignEngine engine_;
 };

@@ -11,9 +11,11 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "common/numeric_text.h"
 #include "engine/design_engine.h"
 #include "batch/calibrate.h"
 #include "windows/design/chart_files.h"
+#include "windows/painting/save_file.h"
 #include "windows/platform/dialogs.h"
 
 namespace tessavar {
@@ -176,12 +178,12 @@ void FrmCalibrate::ShowMeasurements(const Measurements& m) {
 
 std::optional<Measurements> FrmCalibrate::TypedPoints() {
   Measurements m;
-  bool ok = false;
-  m.U = voltage_->text().trimmed().toDouble(&ok);
-  if (!ok) {
+  const std::optional<double> voltage = ParseStrictNumber(voltage_->text().trimmed().toStdString());
+  if (!voltage) {
     Warn(QStringLiteral("测量电压“%1”不是数字。").arg(voltage_->text()));
     return std::nullopt;
   }
+  m.U = *voltage;
   static const char* const kColumns[] = {"转矩", "转速", "电流"};
   for (int r = 0; r < points_->rowCount(); ++r) {
     double v[3] = {};
@@ -194,11 +196,12 @@ std::optional<Measurements> FrmCalibrate::TypedPoints() {
     for (int c = 0; c < 3; ++c) {
       const QTableWidgetItem* item = points_->item(r, c);
       const QString text = item ? item->text().trimmed() : QString();
-      v[c] = text.toDouble(&ok);
-      if (!ok || !std::isfinite(v[c])) {
+      const std::optional<double> number = ParseStrictNumber(text.toStdString());
+      if (!number) {
         Warn(QStringLiteral("第 %1 行的%2“%3”不是数字。").arg(r + 1).arg(QString::fromUtf8(kColumns[c]), text));
         return std::nullopt;
       }
+      v[c] = *number;
     }
     m.points.push_back({v[0], v[1], v[2]});
   }
@@ -250,7 +253,7 @@ void FrmCalibrate::SetFactors(const CalibrationFactors& f) {
 bool FrmCalibrate::SaveFactors(const QString& path) {
   std::string text = "# Tessavar calibration factors; add these lines to a design file or pass --factors\n";
   text += FactorLines(factors_);
-  const QString reason = WriteFileAtomically(path, QByteArray::fromStdString(text));
+  const QString reason = SaveFileAtomically(path, QByteArray::fromStdString(text));
   if (!reason.isEmpty()) {
     Warn(QStringLiteral("无法保存文件“%1”：\n%2").arg(path, reason));
     return false;

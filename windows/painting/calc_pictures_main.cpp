@@ -28,7 +28,7 @@ int WritePictures(const tessavar::DesignInput& design, const tessavar::CliArgs& 
 
   ChartSession session(design, cli.options);
   const bool completed = session.Run();
-  if (printReports) std::fputs(session.reports().c_str(), stderr);
+  if (printReports) std::fputs((session.notes() + session.reports()).c_str(), stderr);
   if (!completed) return 2;
   const struct {
     const std::string& path;
