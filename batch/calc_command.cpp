@@ -35,6 +35,11 @@ std::string TodayText() {
 
 void Write(std::FILE* f, const std::string& bytes) { std::fwrite(bytes.data(), 1, bytes.size(), f); }
 
+// What became of the chosen torques the engine passed over without a word.
+void WriteNotices(const std::vector<std::string>& notices) {
+  for (const std::string& notice : notices) std::fprintf(stderr, "tessavar-calc: %s\n", notice.c_str());
+}
+
 void OutputFailed(const std::string& reason) {
   std::fprintf(stderr, "tessavar-calc: cannot write the output: %s\n", reason.c_str());
 }
@@ -162,6 +167,14 @@ int RunCalcCommand(int argc, char** argv, const PictureWriter& pictures) {
     return WriteOutput((slash == std::string::npos ? self : self.substr(slash + 1)) + " " + kVersion + "\n") ? 0 : 1;
   }
   if (cli.list) return RunListCommand(cli);
+  if (!cli.rulesPath.empty()) {
+    const RulesParse rules = ReadRulesFile(cli.rulesPath);
+    if (!rules.settings) {
+      std::fprintf(stderr, "tessavar-calc: %s\n", rules.error.c_str());
+      return 1;
+    }
+    cli.options.rules = *rules.settings;
+  }
   if (cli.compare) {
     cli.options.date = cli.date ? *cli.date : TodayText();
     return RunCompareCommand(cli);
@@ -170,14 +183,6 @@ int RunCalcCommand(int argc, char** argv, const PictureWriter& pictures) {
   if (!design.design) {
     std::fprintf(stderr, "tessavar-calc: %s\n", design.error.c_str());
     return 1;
-  }
-  if (!cli.rulesPath.empty()) {
-    const RulesParse rules = ReadRulesFile(cli.rulesPath);
-    if (!rules.settings) {
-      std::fprintf(stderr, "tessavar-calc: %s\n", rules.error.c_str());
-      return 1;
-    }
-    cli.options.rules = *rules.settings;
   }
   cli.options.date = cli.date ? *cli.date : TodayText();
   if (!cli.calibrate.empty()) return RunCalibrateCommand(*design.design, cli);
@@ -190,22 +195,32 @@ int RunCalcCommand(int argc, char** argv, const PictureWriter& pictures) {
     design.design->calibration = *factors.factors;
   }
   if (!cli.sweeps.empty()) return RunSweepCommand(*design.design, cli);
+  // One run gives the output and the pictures; a picture that cannot be written is told after the
+  // output and the reports.
+  std::string pictureError;
+  if (WantsPictures(cli)) {
+    cli.options.pictures = [&](const ChartDraw& draw) { pictureError = pictures(draw, cli); };
+  }
+  const auto finish = [&](const std::string& out, int exitCode) {
+    if (!WriteOutput(out)) return 1;
+    if (exitCode == 0 && !pictureError.empty()) {
+      std::fprintf(stderr, "tessavar-calc: %s\n", pictureError.c_str());
+      return 1;
+    }
+    return exitCode;
+  };
   if (cli.csv) {
     const ChartCsvResult chart = ChartCsv(*design.design, cli.options);
-    Write(stderr, chart.notes);
+    WriteNotices(chart.notices);
     Write(stderr, chart.reports);
-    if (!WriteOutput(chart.csv)) return 1;
-    if (chart.exitCode == 0 && WantsPictures(cli)) return pictures(*design.design, cli, false);
-    return chart.exitCode;
+    return finish(chart.csv, chart.exitCode);
   }
   // Pictures alone print nothing on standard output; with an output mode, that output comes first.
-  if (WantsPictures(cli) && !cli.outputGiven && !cli.options.check) return pictures(*design.design, cli, true);
+  if (WantsPictures(cli) && !cli.outputGiven && !cli.options.check) cli.options.output = BatchOutput::None;
   const BatchResult result = RunBatch(*design.design, cli.options);
-  Write(stderr, result.notes);
+  WriteNotices(result.notices);
   Write(stderr, result.reports);
-  if (!WriteOutput(cli.gbk ? Utf8ToGbk(result.out).bytes : result.out)) return 1;
-  if (result.exitCode == 0 && WantsPictures(cli)) return pictures(*design.design, cli, false);
-  return result.exitCode;
+  return finish(cli.gbk ? Utf8ToGbk(result.out).bytes : result.out, result.exitCode);
 }
 
 }  // namespace tessavar

@@ -117,23 +117,18 @@ TEST(ChosenTorque, PassedOverTorquesAreNamedOnStderr) {
   const Outcome again = Calc(kDesign + " --summary --torque 300 --torque 300");
   ASSERT_EQ(plain.code, 0);
   ASSERT_EQ(again.code, 0);
+  const std::string range = " outside 0.000001 … 4267.002 g·cm (up to the starting torque); no point computed\n";
   const struct {
     std::string torques;
     std::string sameOutputAs;
     std::string note;
   } cases[] = {
       {" --torque 300 --torque 1e39", again.out,
-       "tessavar-calc: --torque \"1e39\" cannot be stored as a 32-bit real; the previous torque 300 g·cm is used "
+       "tessavar-calc: torque \"1e39\" is not a number that can be stored; the previous torque 300 g·cm was used "
        "again\n"},
-      {" --torque 6000", plain.out,
-       "tessavar-calc: --torque \"6000\" is outside 0.000001 … 4267.00195 g·cm (above zero, up to the starting "
-       "torque Tst); no block for it\n"},
-      {" --torque -5", plain.out,
-       "tessavar-calc: --torque \"-5\" is outside 0.000001 … 4267.00195 g·cm (above zero, up to the starting "
-       "torque Tst); no block for it\n"},
-      {" --torque abc", plain.out,
-       "tessavar-calc: --torque \"abc\" (read as 0) is outside 0.000001 … 4267.00195 g·cm (above zero, up to the "
-       "starting torque Tst); no block for it\n"},
+      {" --torque 6000", plain.out, "tessavar-calc: torque 6000:" + range},
+      {" --torque -5", plain.out, "tessavar-calc: torque -5:" + range},
+      {" --torque abc", plain.out, "tessavar-calc: torque abc:" + range},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.torques);
@@ -144,9 +139,7 @@ TEST(ChosenTorque, PassedOverTorquesAreNamedOnStderr) {
   }
   EXPECT_EQ(again.err, "");
   // The chart data takes the torques too, and names them the same way.
-  EXPECT_EQ(Calc(kDesign + " --chart --csv --torque 6000").err,
-            "tessavar-calc: --torque \"6000\" is outside 0.000001 … 4267.00195 g·cm (above zero, up to the starting "
-            "torque Tst); no block for it\n");
+  EXPECT_EQ(Calc(kDesign + " --chart --csv --torque 6000").err, "tessavar-calc: torque 6000:" + range);
 }
 
 // Two store makers on one path at once: one succeeds, the other is told the file exists; the file

@@ -91,12 +91,8 @@ QByteArray ChartFileBytes(ChartFileFormat format, QSize size, const std::functio
   return {};
 }
 
-QImage RenderChartImage(ChartSession& session, QSize size) {
-  return SurfaceImage(size, [&session](OutputSurface& surface) { session.Draw(surface); });
-}
-
-std::string SaveChart(ChartSession& session, ChartFileFormat format, const QString& path, QSize size) {
-  const QByteArray bytes = ChartFileBytes(format, size, [&session](OutputSurface& surface) { session.Draw(surface); });
+std::string SaveChart(const ChartDraw& draw, ChartFileFormat format, const QString& path, QSize size) {
+  const QByteArray bytes = ChartFileBytes(format, size, draw);
   if (bytes.isEmpty()) return format == ChartFileFormat::Png ? "cannot encode the PNG picture" : "cannot encode the picture";
   const QString reason = SaveFileAtomically(path, bytes, MessageLanguage::English);
   return reason.isEmpty() ? std::string() : path.toStdString() + ": " + reason.toStdString();
