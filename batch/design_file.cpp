@@ -7,7 +7,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "common/gbk_text.h"
+#include "common/utf8.h"
 #include "engine/box_names.h"
 #include "engine/memory_ports.h"
 

@@ -30,12 +30,6 @@ class WatchingReports : public ReportPort {
   std::vector<InputReport>& reports_;
 };
 
-std::string G9(double v) {
-  char buf[48];
-  std::snprintf(buf, sizeof buf, "%.9g", v);
-  return buf;
-}
-
 const FieldInfo* FindField(std::string_view name, std::size_t* row) {
   const std::span<const FieldInfo> table = FieldTable();
   const auto f = std::lower_bound(table.begin(), table.end(), name,

@@ -130,7 +130,7 @@ bool DesignFileCommands::SaveAs() {
                                        name + QStringLiteral(".design"));
   if (path.isEmpty()) return false;
   if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".design");
-  const std::string error = WriteDesignFile(design, QFile::encodeName(path).toStdString());
+  const std::string error = WriteDesignFile(design, QFile::encodeName(path).toStdString(), MessageLanguage::Chinese);
   if (!error.empty()) {
     dialogs_.Message(main, QStringLiteral("无法保存设计文件：\n%1").arg(QString::fromStdString(error)), QString(),
                      Dialogs::Icon::Exclamation, Dialogs::Buttons::Ok);

@@ -13,13 +13,13 @@
 #include <QMenuBar>
 #include <QPdfWriter>
 #include <QPlainTextEdit>
-#include <QSaveFile>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTextDocument>
 #include <QToolBar>
 
 #include "common/gbk_text.h"
+#include "windows/painting/save_file.h"
 #include "windows/platform/calculator.h"
 #include "windows/platform/dialogs.h"
 #include "windows/platform/help_viewer.h"
@@ -428,11 +428,7 @@ void MFrm::ExportPdf() {
     document.setPlainText(rtxt_->toPlainText() + QLatin1Char('\n'));
     document.print(&pdf);
   }
-  QSaveFile file(path);
-  QString reason;
-  if (bytes.isEmpty()) reason = QStringLiteral("PDF 生成失败。");
-  else if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-    reason = file.errorString();
+  const QString reason = bytes.isEmpty() ? QStringLiteral("PDF 生成失败。") : SaveFileAtomically(path, bytes);
   if (reason.isEmpty()) return;
   dialogs_.Message(this, QStringLiteral("无法保存文件“%1”：\n%2").arg(QDir::toNativeSeparators(path), reason),
                    QStringLiteral("错误"), Dialogs::Icon::Exclamation, Dialogs::Buttons::Ok);
