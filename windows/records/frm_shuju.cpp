@@ -414,8 +414,18 @@ bool FrmShuju::AskKeepChanges() {
 }
 
 void FrmShuju::ReportWriteFailure(const std::string& message) {
+  // The message offers a later save: 保存 is there for it.
+  Button(QStringLiteral("Command3"))->setEnabled(true);
   dialogs_.Message(this, QString::fromStdString(message), QString(), Dialogs::Icon::Exclamation,
                    Dialogs::Buttons::Ok);
+}
+
+bool FrmShuju::AskOverwriteChanged() {
+  return dialogs_.Message(this,
+                          QStringLiteral("这条记录在读入之后已被其他程序修改。\n"
+                                         "要用窗口中的内容覆盖那些修改吗？\n"
+                                         "选“否”则不保存，窗口中的内容保留。"),
+                          QString(), Dialogs::Icon::Question, Dialogs::Buttons::YesNo) == Dialogs::Answer::Yes;
 }
 
 void FrmShuju::ShowPosition() {

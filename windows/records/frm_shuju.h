@@ -133,6 +133,7 @@ class FrmShuju : public QWidget, private store::RecordView {
   store::DesignRecord EditedRecord() const override;
   bool AskKeepChanges() override;
   void ReportWriteFailure(const std::string& message) override;
+  bool AskOverwriteChanged() override;
 
   Dialogs& dialogs_;
   DesignWindowsAccess* designWindows_;
