@@ -36,7 +36,9 @@ TEST(ProgramStart, Arguments) {
   for (const auto& c : cases) {
     const ProgramArguments parsed = ParseProgramArguments(c.arguments);
     EXPECT_EQ(parsed.error.toStdString(), c.error) << c.arguments.join(' ').toStdString();
-    if (parsed.error.isEmpty()) EXPECT_EQ(parsed.designFile.toStdString(), c.designFile);
+    if (parsed.error.isEmpty()) {
+      EXPECT_EQ(parsed.designFile.toStdString(), c.designFile);
+    }
   }
 }
 
