@@ -91,6 +91,10 @@ std::string ApplyOption(DesignInput& d, std::string_view name, std::string_view 
 
 DesignInput::DesignInput() : texts(InitialBoxTexts()) {}
 
+void KeepWhatTheWindowsDoNotShow(const DesignInput& from, DesignInput& to) {
+  to.calibration = from.calibration;
+}
+
 bool IsDesignBoxName(std::string_view name) {
   return std::find(kInputBoxNames.begin(), kInputBoxNames.end(), name) != kInputBoxNames.end() ||
          std::find(kPerformanceBoxNames.begin(), kPerformanceBoxNames.end(), name) != kPerformanceBoxNames.end();

@@ -15,6 +15,22 @@ std::string_view Unwritable(std::string_view text) {
   return {};
 }
 
+// The lines after the boxes: what the design holds besides the box texts, one "name=text" line
+// each, in this order. A setting that is new to DesignInput is one entry here (and one in the
+// reader). always: written also when the text is empty (empty means "nothing chosen" there).
+struct SettingLine {
+  std::string_view name;
+  std::string (*text)(const DesignInput& design);
+  bool always;
+};
+
+constexpr SettingLine kSettingLines[] = {
+    {"CmbCL", [](const DesignInput& d) { return d.grade; }, true},
+    {"magnetShape", [](const DesignInput& d) { return std::string(NameOf(d.magnetShape)); }, true},
+    {"magnetMaterial", [](const DesignInput& d) { return std::string(NameOf(d.magnetMaterial)); }, true},
+    {"slotShape", [](const DesignInput& d) { return std::string(NameOf(d.slotShape)); }, true},
+};
+
 }  // namespace
 
 DesignTextResult DesignFileText(const DesignInput& design) {
@@ -34,10 +50,10 @@ DesignTextResult DesignFileText(const DesignInput& design) {
   };
   for (std::string_view name : kInputBoxNames) box(name);
   for (std::string_view name : kPerformanceBoxNames) box(name);
-  line("CmbCL", design.grade);
-  line("magnetShape", NameOf(design.magnetShape));
-  line("magnetMaterial", NameOf(design.magnetMaterial));
-  line("slotShape", NameOf(design.slotShape));
+  for (const SettingLine& setting : kSettingLines) {
+    const std::string text = setting.text(design);
+    if (setting.always || !text.empty()) line(setting.name, text);
+  }
   if (!error.empty()) return {{}, error};
   out += FactorLines(design.calibration);
   // The classic model is the default: a classic design's file stays as it was.

@@ -421,7 +421,7 @@ void DesignRecordStore::CancelUpdate() {
   if (adding_) RestoreBeforeAdd();
 }
 
-StoreError DesignRecordStore::Update(const DesignRecord& record) {
+StoreError DesignRecordStore::Update(const DesignRecord& record, const DesignRecord* expected) {
   if (StoreError e = WriteCheck(); !e.ok()) return e;
   if (!adding_ && !HasCurrent()) return NoCurrent();
   std::string sql;
@@ -440,6 +440,16 @@ StoreError DesignRecordStore::Update(const DesignRecord& record) {
   if (code != SQLITE_OK) return Fail(code, "保存");
   bool gone = false;
   std::int64_t newRow = 0;
+  if (expected && !adding_) {
+    // Compared inside the write transaction: nobody can write the row between the look and the write.
+    DesignRecord now;
+    const StoreError read = Read(now);
+    if (!read.ok() || now != *expected) {
+      Exec(db_, "ROLLBACK");
+      if (!read.ok()) return read;
+      return Error(StoreErrorKind::ChangedElsewhere, "这条记录在读入之后已被其他程序修改。");
+    }
+  }
   {
     Statement s(db_, sql);
     for (std::size_t i = 0; i < kFields.size(); ++i) s.Bind(static_cast<int>(i + 1), record.texts[i]);

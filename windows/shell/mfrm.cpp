@@ -119,7 +119,7 @@ void MFrm::CreateMenus() {
         {"mnuline", nullptr, 0, true, nullptr},
         {"mnufont", "设置字体(&F)", 0, true, &MFrm::ChooseFont},
         {"MnuPrint", "打印(&P)", 0, true, &MFrm::Print},
-        {"MnuExportPdf", "导出为 PDF…", 0, true, &MFrm::ExportPdf},
+        {"MnuExportPdf", "导出为 PDF(&X)…", 0, true, &MFrm::ExportPdf},
         {"mnuline2", nullptr, 0, true, nullptr},
         {"MnuExit", "退出(&E)", 0, true, nullptr}}},
       {"mnuTool", "工具(&T)", false, {}},
@@ -275,7 +275,7 @@ QMenu* MFrm::CreateSheetMenu(QWidget* parent) {
   menu->setParent(parent, menu->windowFlags());
   menu->setObjectName(QStringLiteral("RTxtMenu"));
   menu->addSeparator();
-  QAction* pdf = menu->addAction(QStringLiteral("导出为 PDF…"), this, &MFrm::ExportPdf);
+  QAction* pdf = menu->addAction(QStringLiteral("导出为 PDF(&X)…"), this, &MFrm::ExportPdf);
   pdf->setObjectName(QStringLiteral("mnuExportPdf"));
   pdf->setEnabled(!rtxt_->document()->isEmpty());
   return menu;
