@@ -220,10 +220,11 @@ RunResult RunDesign(const DesignInput& design, const RunOptions& options) {
   TextSheetView sheetView;
   FixedAsk ask;
   FixedClock clock(options.date);
-  // Only a run that shows the sheet gets sheet files, and only one that shows the picture box's text
-  // or the chart gets a picture box: the engine composes no sheet or summary for a run without them.
+  // Only a run that shows the sheet gets sheet files, and only one that shows the picture box's text,
+  // the chart's labels or its pictures gets a picture box: the engine composes no sheet or summary
+  // for a run without them (the chart's points alone need no picture box).
   const bool sheetWanted = options.texts.sheet;
-  const bool pictureBoxWanted = options.texts.summary || options.texts.chart || options.chart || options.pictures;
+  const bool pictureBoxWanted = options.texts.summary || options.texts.chart || options.pictures;
   DesignEngine engine(EnginePorts{&fields, &reports, pictureBoxWanted ? &surface : nullptr,
                                   sheetWanted ? &sheetFiles : nullptr, sheetWanted ? &sheetView : nullptr, &ask,
                                   &clock});
