@@ -11,7 +11,8 @@ namespace tessavar {
 
 void DesignEngine::CalcPerformancePoint() {
   auto& d = d_;
-  if (d.T2 == 0.0f) Step([&] { Set(d.T2, R(97500) * d.P2n / d.Nn); });
+  ratedPoint_ = {};
+  if (d.T2 == 0.0f) ratedPoint_.torqueFormed = Step([&] { Set(d.T2, R(97500) * d.P2n / d.Nn); });
   bool rated = false;
   Step([&] { rated = R(d.T2) == Round32(R(97500) * d.P2n / d.Nn); });
   if (rated) CalcDesignConstants();
@@ -69,7 +70,7 @@ void DesignEngine::CalcDesignConstants() {
   Step([&] { Set(d.IstRatio, R(d.Ist) / d.In); });
   // Starting torque: p·N·kp·phi·I/(4π) (two paths, p counting poles) is in 10^−8 N·m with phi in
   // maxwell; 10^5/9.81 g·cm per N·m makes the divisor 9.81·1000.
-  Step([&] { Set(d.Tst, R(d.p) * d.N * d.kp * Scaled(d.phiDelta, f.phi) / 4 / kPi / 9.81 / 1000 * d.Ist); });
+  ratedPoint_.startTorqueFormed = Step([&] { Set(d.Tst, R(d.p) * d.N * d.kp * Scaled(d.phiDelta, f.phi) / 4 / kPi / 9.81 / 1000 * d.Ist); });
   Step([&] { Set(d.TstRatio, R(d.Tst) / (R(97500) * d.P2n / d.Nn)); });
 }
 

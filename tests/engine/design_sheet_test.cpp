@@ -64,8 +64,12 @@ TEST(DesignSheet, FixedPatternsOfTurnsWeightAndEfficiency) {
     d.Ws = c.ws;
     d.Gcu = 0.0523f;
     d.eta = 0.7234f;
+    // No supply, so no input power and the efficiency keeps its value; a brush "drop" of −12 V
+    // keeps the rated point turning (one that stands still has no sheet).
     d.Un = 0;
+    d.ujb = -12;
     rig.engine.WriteDesignSheet();
+    ASSERT_FALSE(rig.engine.RatedPointRefused());
     const auto picture = rig.surface.LineTexts();
     const auto sheet = SheetLines(rig);
     const std::string turns = std::string("匝数 ") + c.wsText + " 匝";
