@@ -36,7 +36,7 @@ std::string ExpectedReport(const std::string& dump) {
          " g·cm）：本设计带不动额定负载。请增大磁钢或电枢尺寸、减少绕组匝数，或检查额定数据。\n";
 }
 
-TEST(RatedPoint, TheIssuedCaseNamesBothTorques) {
+TEST(RatedPoint, AMotorFarBeyondItsLoadNamesBothTorques) {
   // 12 V, 3000 r/min, 150 g·cm on a 32 mm can: the classic sheet printed −1861.7 r/min and −30.452 %.
   const fixtures::Outcome o = fixtures::Calc(DesignPath("rated-beyond-stall") + " --date 01-02-2024");
   EXPECT_EQ(o.code, 2);
