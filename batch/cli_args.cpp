@@ -31,10 +31,17 @@ std::string ExportConflict(const CliArgs& cli, bool sizeGiven) {
   const bool pictures = !cli.png.empty() || !cli.svg.empty() || !cli.pdf.empty();
   if (!cli.calibrate.empty()) {
     if (!cli.sweeps.empty() || cli.outputGiven || pictures || sizeGiven || cli.gbk || cli.threads || cli.shard ||
-        cli.options.check || !cli.rulesPath.empty()) {
+        cli.options.check || !cli.rulesPath.empty() || !cli.optimize.empty()) {
       return "--calibrate goes only with --csv, --recalc and --date";
     }
     if (!cli.factors.empty()) return "--calibrate fits the factors; leave out --factors";
+    return {};
+  }
+  if (!cli.optimize.empty()) {
+    if (!cli.sweeps.empty() || cli.outputGiven || pictures || sizeGiven || cli.gbk || cli.shard || cli.csv ||
+        cli.options.check || !cli.options.torques.empty()) {
+      return "--optimize goes only with -j, --rules, --factors, --recalc and --date";
+    }
     return {};
   }
   if (!cli.sweeps.empty()) {
@@ -46,7 +53,7 @@ std::string ExportConflict(const CliArgs& cli, bool sizeGiven) {
     if (SweepGrid(cli.sweeps).size() == 0) return "the sweep has more than 1000000 variants";
     return {};
   }
-  if (cli.threads || cli.shard) return "-j and --shard go with --sweep";
+  if (cli.threads || cli.shard) return "-j and --shard go with --sweep (-j also with --optimize)";
   if (!cli.rulesPath.empty() && !cli.options.check) return "--rules goes with --check or --sweep";
   if (cli.csv && cli.options.output != BatchOutput::Chart) return "--csv goes with --sweep or --chart";
   if (cli.csv && cli.gbk) return "--csv writes UTF-8; leave out --gbk";
@@ -58,7 +65,7 @@ std::string ExportConflict(const CliArgs& cli, bool sizeGiven) {
 // The rules of --store, --record, --list and --compare; empty when they agree.
 std::string StoreConflict(const CliArgs& cli) {
   const bool others = !cli.sweeps.empty() || !cli.calibrate.empty() || !cli.png.empty() || !cli.svg.empty() ||
-                      !cli.pdf.empty() || cli.threads || cli.shard;
+                      !cli.pdf.empty() || cli.threads || cli.shard || !cli.optimize.empty();
   if (cli.compare) {
     const std::size_t count = cli.designPaths.size() + cli.records.size();
     if (count < 2 || count > 4) return "--compare takes 2 to 4 designs (files, or --record N of the --store)";
@@ -91,10 +98,11 @@ const std::vector<CliOptionHelp>& CliOptions() {
       {"--dump", "", "print every record field the run set, name=value, instead of the sheet"},
       {"--summary", "", "print the performance window's result lines instead of the sheet"},
       {"--chart", "", "print the working-characteristic chart's points and axis labels"},
+      {"--model", "classic|consistent", "the calculation model, over the design's model= line (default classic)"},
       {"--gbk", "", "write the sheet (standard output) in GBK instead of UTF-8"},
       {"--sweep", "NAME=FROM:TO:STEP", "vary one box over a range; repeat for a grid, the first varies slowest"},
       {"--csv", "", "CSV output: the sweep's table, or with --chart the chart's points"},
-      {"-j", "N", "threads of a sweep (default: one per core)"},
+      {"-j", "N", "threads of a sweep or a design search (default: one per core)"},
       {"--shard", "I/N", "run only the sweep's variants I, I+N, I+2N, ... (0 <= I < N)"},
       {"--png", "FILE", "draw the chart as the performance window does, as a PNG picture"},
       {"--svg", "FILE", "draw the chart as an SVG picture"},
@@ -102,6 +110,7 @@ const std::vector<CliOptionHelp>& CliOptions() {
       {"--size", "WxH", "size of the chart pictures in pixels (default 513x281)"},
       {"--calibrate", "MEASURED.csv", "fit the calibration factors to bench points (U,T,n,I) and print them"},
       {"--factors", "FILE", "apply the calibration factors of FILE (cal.NAME=value lines) to the run"},
+      {"--optimize", "PROBLEM.ini", "search the boxes the problem varies for the best design; print it"},
       {"--store", "FILE", "the design store (vokt.mdb) for --record and --list"},
       {"--record", "N", "run the stored design numbered N (编号) as 重算 then 下一步 would"},
       {"--list", "", "print number, model and sheet date of every stored design"},
@@ -124,7 +133,8 @@ std::string HelpText() {
   }
   text +=
       "\nExit status: 0 done, 2 stopped by a check of the design (its report on standard error),\n"
-      "1 a usage or file error, 3 measured points refused by --calibrate.\n";
+      "1 a usage or file error, 3 measured points refused by --calibrate, 4 no design of --optimize\n"
+      "kept the constraints.\n";
   return text;
 }
 
@@ -177,6 +187,12 @@ CliParse ParseCommandLine(const std::vector<std::string>& args) {
       if (!v || v->empty()) return fail("--rules needs a file name");
       if (!cli.rulesPath.empty()) return fail("--rules given twice");
       cli.rulesPath = *v;
+    } else if (a == "--model") {
+      const std::string* v = value();
+      if (!v) return fail("--model needs classic or consistent");
+      if (cli.model) return fail("--model given twice");
+      cli.model = ModelOfName(*v);
+      if (!cli.model) return fail("--model \"" + *v + "\" is not classic or consistent");
     } else if (a == "--gbk") {
       cli.gbk = true;
     } else if (a == "--sweep") {
@@ -216,6 +232,11 @@ CliParse ParseCommandLine(const std::vector<std::string>& args) {
       if (!v || v->empty()) return failExport(a + " needs a file name");
       if (!file.empty()) return failExport(a + " given twice");
       file = *v;
+    } else if (a == "--optimize") {
+      const std::string* v = value();
+      if (!v || v->empty()) return failExport("--optimize needs a problem file");
+      if (!cli.optimize.empty()) return failExport("--optimize given twice");
+      cli.optimize = *v;
     } else if (a == "--size") {
       const std::string* v = value();
       if (!v) return failExport("--size needs WxH in pixels");

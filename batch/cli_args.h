@@ -19,6 +19,7 @@ struct CliArgs {
   bool version = false;  // --version: the version, nothing else done
   bool outputGiven = false;  // --dump, --summary or --chart given
   std::string rulesPath;     // --rules FILE: the design rules' limits; empty: the defaults
+  std::optional<CalcModel> model;  // --model classic|consistent, over the design's own line
 
   // Sweeps and exports.
   std::vector<SweepAxis> sweeps;   // in the order given: the first varies slowest
@@ -38,6 +39,9 @@ struct CliArgs {
   bool list = false;                 // --list: number, model and date of each stored design
   bool compare = false;              // --compare: the designs side by side
   std::vector<std::string> designPaths;  // every design file given, in order (designPath is the first)
+
+  // Design search.
+  std::string optimize;  // --optimize PROBLEM.ini: search the boxes the problem varies
 };
 
 struct CliParse {
@@ -48,13 +52,14 @@ struct CliParse {
 
 inline constexpr const char* kUsage =
     "usage: tessavar-calc DESIGN [--date MM-DD-YYYY] [--torque T]... [--recalc] "
-    "[--dump | --summary | --chart] [--check] [--rules FILE] [--gbk]";
+    "[--dump | --summary | --chart] [--check] [--rules FILE] [--model classic|consistent] [--gbk]";
 
 // The forms of the sweep and export options, for their usage messages.
 inline constexpr const char* kExportUsage =
     "       tessavar-calc DESIGN --sweep NAME=FROM:TO:STEP [--sweep ...] [--csv] [-j N] [--shard I/N] [--recalc]\n"
     "       tessavar-calc DESIGN [--chart --csv] [--png FILE] [--svg FILE] [--pdf FILE] [--size WxH]\n"
     "       tessavar-calc DESIGN --calibrate MEASURED.csv [--csv] [--recalc]\n"
+    "       tessavar-calc DESIGN --optimize PROBLEM.ini [-j N] [--rules FILE] [--recalc]\n"
     "       tessavar-calc DESIGN --factors FILE [any of the above but --calibrate]\n"
     "       tessavar-calc --store FILE --record N [the options of one run]\n"
     "       tessavar-calc --store FILE --list\n"

@@ -141,13 +141,15 @@ CompareTable CompareDesigns(const std::vector<ComparedDesign>& designs, const Ba
     CompareRow shape{"magnetShape", "磁钢形状", "", false, {}, false};
     CompareRow material{"magnetMaterial", "磁钢材料", "", false, {}, false};
     CompareRow slot{"slotShape", "转子槽形", "", false, {}, false};
+    CompareRow model{"model", "计算模型", "", false, {}, false};
     for (const ComparedDesign& d : designs) {
       grade.values.push_back(d.design.grade);
       shape.values.emplace_back(NameOf(d.design.magnetShape));
       material.values.emplace_back(NameOf(d.design.magnetMaterial));
       slot.values.emplace_back(NameOf(d.design.slotShape));
+      model.values.emplace_back(ModelName(d.design.model));
     }
-    for (CompareRow* row : {&grade, &shape, &material, &slot}) addByValues(std::move(*row));
+    for (CompareRow* row : {&grade, &shape, &material, &slot, &model}) addByValues(std::move(*row));
   }
   CompareRow status{"run", "计算", "", true, {}, false};
   for (const RunResult& run : runs) status.values.push_back(run.completed() ? "完成" : "中止");

@@ -1,9 +1,5 @@
 #include "batch/design_file_writer.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <filesystem>
 #include <string_view>
 
 #include "engine/box_names.h"
@@ -44,29 +40,15 @@ DesignTextResult DesignFileText(const DesignInput& design) {
   line("slotShape", NameOf(design.slotShape));
   if (!error.empty()) return {{}, error};
   out += FactorLines(design.calibration);
+  // The classic model is the default: a classic design's file stays as it was.
+  if (design.model != CalcModel::Classic) out.append("model=").append(ModelName(design.model)).append("\n");
   return {std::move(out), {}};
 }
 
-std::string WriteDesignFile(const DesignInput& design, const std::string& path) {
+std::string WriteDesignFile(const DesignInput& design, const std::string& path, MessageLanguage language) {
   const DesignTextResult text = DesignFileText(design);
   if (!text.error.empty()) return path + ": " + text.error;
-  const std::string temporary = path + ".saving";
-  std::FILE* f = std::fopen(temporary.c_str(), "wb");
-  if (!f) return path + ": cannot write: " + std::strerror(errno);
-  const bool written = std::fwrite(text.text.data(), 1, text.text.size(), f) == text.text.size();
-  const bool closed = std::fclose(f) == 0;
-  std::error_code ec;
-  if (!written || !closed) {
-    std::filesystem::remove(temporary, ec);
-    return path + ": cannot write the whole file";
-  }
-  std::filesystem::rename(temporary, path, ec);
-  if (ec) {
-    std::error_code ignored;
-    std::filesystem::remove(temporary, ignored);
-    return path + ": cannot replace the file: " + ec.message();
-  }
-  return {};
+  return WriteFileAtomically(path, text.text, ExistingFile::Replace, language).value_or(std::string());
 }
 
 }  // namespace tessavar

@@ -7,7 +7,6 @@
 // yellow limit stands beyond its red one for the rule's direction.
 #pragma once
 
-#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,10 +14,6 @@
 #include "engine/design_rules.h"
 
 namespace tessavar {
-
-// A rules file holds a few dozen short lines; anything near this size is not one (and is not read
-// into memory).
-inline constexpr std::uintmax_t kMaxRulesFileBytes = 1 << 20;
 
 struct RulesParse {
   std::optional<RuleSettings> settings;

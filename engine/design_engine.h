@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/calc_model.h"
 #include "engine/calibration.h"
 #include "engine/checked.h"
 #include "engine/motor_design.h"
@@ -37,6 +38,12 @@ class DesignEngine {
   // classic formulas run unchanged. They take effect at the next rated point.
   const CalibrationFactors& calibration() const { return calibration_; }
   void SetCalibration(const CalibrationFactors& f) { calibration_ = f; }
+  // The calculation model of the next design run (classic unless set); see engine/calc_model.h.
+  CalcModel model() const { return model_; }
+  void SetModel(CalcModel m) { model_ = m; }
+  // The model the current design computes in: the one set when its input stage began (its
+  // recalculations, chosen torques and chart stay in it, so they match its rated point).
+  CalcModel RunModel() const { return runModel_; }
 
   // Input checks, magnetic circuit, working point, defaults, winding and sheet. The caller hides the
   // input window and shows the performance window when the outcome is HandedOver.
@@ -134,6 +141,11 @@ class DesignEngine {
   void CalcDesignConstants();                   // the one-time part of a performance point
   void CalcPointQuantities();
   R SpeedAt(float current) const;
+  bool Consistent() const { return runModel_ == CalcModel::Consistent; }
+  R RatedTorque() const;  // the rated torque from P2n and Nn by the model's conversion
+  void CalcPointLosses();  // kT/kE-free part of the power balance at the point just computed
+  void WriteModelBlock();
+  std::string_view FluxUnit() const;  // the consistent sheet's constants, flux densities and balance
   OutputSurface& Surface();  // the picture box, or a do-nothing one
   void PictureLine(const std::string& text);
   void ChannelLine(int channel, std::string text);  // text and CR LF
@@ -166,6 +178,8 @@ class DesignEngine {
   bool fullSearch_ = false;  // see UseFullSearch
   std::vector<ChartPoint> chartPoints_;
   CalibrationFactors calibration_;
+  CalcModel model_ = CalcModel::Classic;
+  CalcModel runModel_ = CalcModel::Classic;
   std::optional<MotorDesign> rated_;
   bool ratedPointRefused_ = false;
   // Which of the refusal's figures the last performance point formed: the rated torque when it was

@@ -151,6 +151,7 @@ InputReport Notice(std::string text, bool stops) {
 
 DesignEngine::RunOutcome DesignEngine::RunInputStage() {
   rated_.reset();
+  runModel_ = model_;
   if (!PassesInputChecks()) return RunOutcome::Stopped;
   ComputeArmatureGeometry();
   ComputeCarterAndMagnetPath();

@@ -57,6 +57,8 @@ int main(int argc, char** argv) {
   std::error_code ec;
   if (ifMissing && std::filesystem::exists(std::filesystem::symlink_status(path, ec))) return 0;
   tessavar::store::StoreError error = tessavar::store::CreateEmptyStore(path);
+  // Another program may have made it in the meantime; with --if-missing that is success as well.
+  if (!error.ok() && ifMissing && std::filesystem::exists(std::filesystem::symlink_status(path, ec))) return 0;
   if (!error.ok()) {
     std::fprintf(stderr, "tessavar-mkstore: %s\n", error.message.c_str());
     return 1;

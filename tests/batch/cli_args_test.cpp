@@ -27,6 +27,9 @@ TEST(CommandLine, UsageErrors) {
       {{"a.design", "--summary", "--summary"}, "choose one of --dump, --summary and --chart"},
       {{"a.design", "--gdk"}, "unknown option \"--gdk\""},
       {{"a.design", "--torque=5"}, "unknown option \"--torque=5\""},
+      {{"a.design", "--model"}, "--model needs classic or consistent"},
+      {{"a.design", "--model", "Consistent"}, "--model \"Consistent\" is not classic or consistent"},
+      {{"a.design", "--model", "classic", "--model", "consistent"}, "--model given twice"},
   };
   for (const auto& c : cases) {
     const CliParse r = ParseCommandLine(c.args);
@@ -45,6 +48,12 @@ TEST(CommandLine, OptionsInAnyOrder) {
   EXPECT_TRUE(r.args->options.recalc);
   EXPECT_TRUE(r.args->gbk);
   EXPECT_EQ(r.args->options.output, BatchOutput::Chart);
+
+  EXPECT_FALSE(r.args->model);  // no --model: the design's own line decides
+  const CliParse consistent = ParseCommandLine({"m.design", "--model", "consistent", "--dump"});
+  ASSERT_TRUE(consistent.args) << consistent.error;
+  EXPECT_EQ(consistent.args->model, CalcModel::Consistent);
+  EXPECT_EQ(ParseCommandLine({"--model", "classic", "m.design"}).args->model, CalcModel::Classic);
 
   const CliParse plain = ParseCommandLine({"-"});  // a lone "-" is a file name
   ASSERT_TRUE(plain.args);

@@ -203,16 +203,15 @@ TEST(RulesFile, FilesThatAreNoRulesFile) {
   namespace fs = std::filesystem;
   const fs::path dir = fs::temp_directory_path() / ("tessavar-rules-dir-" + std::to_string(::getpid()));
   fs::create_directories(dir);
-  EXPECT_EQ(ReadRulesFile(dir.string()).error, dir.string() + ": is a directory, not a rules file");
+  EXPECT_EQ(ReadRulesFile(dir.string()).error, dir.string() + ": is a folder, not a limits file");
   const fs::path big = dir / "big.ini";
-  std::ofstream(big) << std::string(kMaxRulesFileBytes + 1, ';');
-  EXPECT_EQ(ReadRulesFile(big.string()).error,
-            big.string() + ": 1048577 bytes is too large for a rules file (at most 1048576)");
+  std::ofstream(big) << std::string((1 << 20) + 1, ';');  // a comment line of 1 MiB and a byte
+  EXPECT_EQ(ReadRulesFile(big.string()).error, big.string() + ": too large for a limits file");
   // Through the command: exit 1, the message, no output.
   const fixtures::Outcome o = fixtures::Calc(std::string(TESSAVAR_EXAMPLES) + "/ring-magnet.design --check --rules " + dir.string());
   EXPECT_EQ(o.code, 1);
   EXPECT_EQ(o.out, "");
-  EXPECT_EQ(o.err, "tessavar-calc: " + dir.string() + ": is a directory, not a rules file\n");
+  EXPECT_EQ(o.err, "tessavar-calc: " + dir.string() + ": is a folder, not a limits file\n");
   const fs::path wrong = dir / "wrong.ini";
   std::ofstream(wrong) << "[winding.j]\nyellow=20\n";
   const fixtures::Outcome w = fixtures::Calc(std::string(TESSAVAR_EXAMPLES) + "/ring-magnet.design --check --rules " + wrong.string());

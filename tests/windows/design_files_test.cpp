@@ -159,6 +159,42 @@ TEST_F(DesignFilesTest, DesignSavedFromTheWindowsRunsToTheWindowsSheet) {
   EXPECT_EQ(windows, BatchSheet(*saved.design));
 }
 
+// 设计 → 计算模型 follows the design: an opened file's model line checks its item and runs that model,
+// the item chosen goes into the file saved, and a classic file brings the classic model back.
+TEST_F(DesignFilesTest, CalculationModelTravelsWithTheDesignFile) {
+  MFrm* main = bench.mainWindow();
+  QAction* classic = main->findChild<QAction*>("mnuModelClassic");
+  QAction* consistent = main->findChild<QAction*>("mnuModelConsistent");
+  ASSERT_TRUE(classic && consistent);
+  EXPECT_TRUE(classic->isChecked());
+  EXPECT_EQ(classic->text(), "经典");
+  EXPECT_EQ(consistent->text(), "一致");
+  QMenu* models = main->findChild<QMenu*>("mnuModel");
+  ASSERT_NE(models, nullptr);
+  EXPECT_EQ(models->title(), "计算模型");
+
+  DesignInput design = Example("circular-slot-4pole");
+  design.model = CalcModel::Consistent;
+  ASSERT_EQ(WriteDesignFile(design, Path("consistent.design").toStdString()), "");
+  ASSERT_TRUE(files.Open(Path("consistent.design")));
+  EXPECT_TRUE(consistent->isChecked());
+  EXPECT_EQ(bench.engine().model(), CalcModel::Consistent);
+  EXPECT_EQ(RunAndShowSheet(), BatchSheet(design));
+
+  ASSERT_TRUE(files.Open(QString::fromUtf8(TESSAVAR_EXAMPLES) + "/ring-magnet.design"));
+  EXPECT_TRUE(classic->isChecked());
+  EXPECT_EQ(bench.engine().model(), CalcModel::Classic);
+  consistent->trigger();
+  EXPECT_EQ(bench.engine().model(), CalcModel::Consistent);
+  dialogs.fileNames.push_back(Path("chosen.design"));
+  ASSERT_TRUE(files.SaveAs());
+  const DesignParse saved = ReadDesignFile(Path("chosen.design").toStdString());
+  ASSERT_TRUE(saved.design) << saved.error;
+  EXPECT_EQ(saved.design->model, CalcModel::Consistent);
+  classic->trigger();
+  EXPECT_EQ(bench.engine().model(), CalcModel::Classic);
+}
+
 TEST_F(DesignFilesTest, StoredDesignRunsAsTheRecalculationThenNext) {
   // Two stored designs: one as an example's file gives it, one with other codes and no slot code.
   ASSERT_TRUE(store::CreateEmptyStore(Path("vokt.mdb").toStdString()).ok());

@@ -1,5 +1,7 @@
 #include "windows/design/design_check.h"
 
+#include "common/numeric_text.h"
+
 #include <QDialogButtonBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -64,9 +66,9 @@ QString RuleSettingsPath() {
 RuleSettings LoadRuleSettings(QSettings& settings) {
   RuleSettings rules = DefaultRuleSettings();
   for (const auto& [key, slot] : RuleSettingSlots(rules)) {
-    bool ok = false;
-    const double v = settings.value(QString::fromStdString(key)).toString().toDouble(&ok);
-    if (ok && std::isfinite(v)) *slot = v;
+    const std::optional<double> v =
+        ParseStrictNumber(settings.value(QString::fromStdString(key)).toString().trimmed().toStdString());
+    if (v) *slot = *v;
   }
   // Values the editor would not take (the file edited by hand) keep their defaults.
   const RuleSettings defaults = DefaultRuleSettings();
@@ -310,14 +312,14 @@ bool RuleLimitsDialog::ReadRows(QTableWidget* table, const std::vector<Row>& row
     for (int column : {1, 2}) {
       double* target = column == 1 ? r.yellow : r.red;
       if (!target) continue;
-      bool ok = false;
       const QString text = table->item(row, column)->text();
-      const double v = text.trimmed().toDouble(&ok);
+      const std::optional<double> parsed = ParseStrictNumber(text.trimmed().toStdString());
       const QString what = !limits ? QStringLiteral("数值") : column == 1 ? QStringLiteral("黄限") : QStringLiteral("红限");
-      if (!ok || !std::isfinite(v)) {
+      if (!parsed) {
         Refuse(table, row, column, QStringLiteral("“%1”的%2“%3”不是数字，请重新输入。").arg(r.label, what, text));
         return false;
       }
+      const double v = *parsed;
       if (r.check == Row::Check::NotNegative && v < 0) {
         Refuse(table, row, column, QStringLiteral("“%1”不能为负值，请重新输入。").arg(r.label));
         return false;

@@ -103,6 +103,7 @@ bool DesignFileCommands::Open(const QString& path) {
   bench_.UnloadPerformanceWindow();
   FrmInData& input = bench_.ReloadInputWindow();
   PutDesignIntoWindows(*parsed.design, input, bench_.PerformanceWindow());
+  bench_.ShowModelOfDesign(parsed.design->model);
   bench_.ShowInputWindow();
   AddRecentDesignFile(path);
   FillRecentMenu();
@@ -121,14 +122,15 @@ void DesignFileCommands::OpenAsked() {
 bool DesignFileCommands::SaveAs() {
   MFrm* main = bench_.mainWindow();
   FrmInData* input = bench_.inputWindow();
-  const DesignInput design = DesignOfWindows(*input, bench_.performanceWindow(false));
+  DesignInput design = DesignOfWindows(*input, bench_.performanceWindow(false));
+  design.model = bench_.engine().model();
   QString name = input->Box("TxtType")->text().trimmed();
   if (name.isEmpty() || name.contains(QLatin1Char('/'))) name = QStringLiteral("design");
   QString path = dialogs_.SaveFileName(main, QStringLiteral("设计文件另存为"), kDesignFileFilter,
                                        name + QStringLiteral(".design"));
   if (path.isEmpty()) return false;
   if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".design");
-  const std::string error = WriteDesignFile(design, QFile::encodeName(path).toStdString());
+  const std::string error = WriteDesignFile(design, QFile::encodeName(path).toStdString(), MessageLanguage::Chinese);
   if (!error.empty()) {
     dialogs_.Message(main, QStringLiteral("无法保存设计文件：\n%1").arg(QString::fromStdString(error)), QString(),
                      Dialogs::Icon::Exclamation, Dialogs::Buttons::Ok);

@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QTranslator>
+#include <clocale>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -65,6 +66,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   QApplication app(argc, argv);
+  // Qt set the user's locale for the whole process; numbers in files and texts keep their ".".
+  std::setlocale(LC_NUMERIC, "C");
   if (const std::optional<int> code = RefuseLeftoverArguments(argc, argv)) return *code;
   QApplication::setApplicationName(QStringLiteral("Tessavar"));
   QApplication::setApplicationVersion(QStringLiteral("1.00"));
