@@ -14,7 +14,8 @@ namespace tessavar {
 
 void DesignEngine::CalcPerformancePoint() {
   auto& d = d_;
-  if (d.T2 == 0.0f) Step([&] { Set(d.T2, RatedTorque()); });
+  ratedPoint_ = {};
+  if (d.T2 == 0.0f) ratedPoint_.torqueFormed = Step([&] { Set(d.T2, RatedTorque()); });
   bool rated = false;
   Step([&] { rated = R(d.T2) == Round32(RatedTorque()); });
   if (rated) CalcDesignConstants();
@@ -105,9 +106,9 @@ void DesignEngine::CalcDesignConstants() {
   // maxwell; 10^5/9.81 g·cm per N·m makes the divisor 9.81·1000.
   if (Consistent()) {
     // The torque at the shaft at standstill: the electromagnetic torque less the no-load torque.
-    Step([&] { Set(d.Tst, R(d.kT) * d.Ist - d.T0); });
+    ratedPoint_.startTorqueFormed = Step([&] { Set(d.Tst, R(d.kT) * d.Ist - d.T0); });
   } else {
-    Step([&] { Set(d.Tst, R(d.p) * d.N * d.kp * Scaled(d.phiDelta, f.phi) / 4 / kPi / 9.81 / 1000 * d.Ist); });
+    ratedPoint_.startTorqueFormed = Step([&] { Set(d.Tst, R(d.p) * d.N * d.kp * Scaled(d.phiDelta, f.phi) / 4 / kPi / 9.81 / 1000 * d.Ist); });
   }
   Step([&] { Set(d.TstRatio, R(d.Tst) / RatedTorque()); });
 }
