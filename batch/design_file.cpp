@@ -7,7 +7,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "common/gbk_text.h"
+#include "common/utf8.h"
 #include "engine/box_names.h"
 #include "engine/memory_ports.h"
 
@@ -90,6 +90,10 @@ std::string ApplyOption(DesignInput& d, std::string_view name, std::string_view 
 }  // namespace
 
 DesignInput::DesignInput() : texts(InitialBoxTexts()) {}
+
+void KeepWhatTheWindowsDoNotShow(const DesignInput& from, DesignInput& to) {
+  to.calibration = from.calibration;
+}
 
 bool IsDesignBoxName(std::string_view name) {
   return std::find(kInputBoxNames.begin(), kInputBoxNames.end(), name) != kInputBoxNames.end() ||

@@ -46,6 +46,11 @@ bool IsDesignBoxName(std::string_view name);
 // Parses the text of a design file; fileName only names the file in messages.
 DesignParse ParseDesignText(std::string_view text, std::string_view fileName);
 
+// Copies into to what a design holds besides what the design windows show (the calibration
+// factors), so that a design opened in the windows and saved from them keeps it. A new such part
+// of DesignInput is one line in this function.
+void KeepWhatTheWindowsDoNotShow(const DesignInput& from, DesignInput& to);
+
 // Reads and parses a file; a missing file, a folder or an unreadable file is an error as well.
 DesignParse ReadDesignFile(const std::string& path);
 

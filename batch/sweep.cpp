@@ -8,6 +8,7 @@
 #include <mutex>
 #include <thread>
 
+#include "common/numeric_text.h"
 #include "batch/csv.h"
 
 namespace tessavar {
@@ -41,21 +42,6 @@ constexpr ResultColumn kResults[] = {
     {"Dm [mm]", "Dm"},
 };
 
-std::optional<double> NumberOf(std::string_view text) {
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  double v = 0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-  if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(v)) return std::nullopt;
-  return v;
-}
-
-// %.9g in the C locale, whatever the process locale is.
-std::string G9(double v) {
-  char buf[64];
-  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 9);
-  return ec == std::errc() ? std::string(buf, end) : std::string();
-}
-
 // The texts of the reports, "; " between.
 std::string ReportTexts(const std::vector<InputReport>& reports) {
   std::string texts;
@@ -79,7 +65,7 @@ std::optional<std::size_t> CountOf(std::string_view text) {
 static int DecimalsOf(std::string_view text) {
   const std::size_t e = text.find_first_of("eE");
   if (e != std::string_view::npos) {
-    const std::optional<double> v = NumberOf(text);
+    const std::optional<double> v = ParseStrictNumber(text);
     return v ? DecimalsOf(ShortestDecimal(*v)) : 0;
   }
   const std::size_t point = text.find('.');
@@ -140,7 +126,7 @@ SweepAxisParse ParseSweepAxis(std::string_view plan) {
   std::optional<double> parts[3];
   for (int i = 0; i < 3; ++i) {
     const std::size_t colon = std::min(range.find(':'), range.size());
-    parts[i] = NumberOf(range.substr(0, colon));
+    parts[i] = ParseStrictNumber(range.substr(0, colon));
     if (!parts[i]) return fail("\"" + std::string(range.substr(0, colon)) + "\" is not a number");
     range.remove_prefix(std::min(colon + 1, range.size()));
   }
@@ -219,7 +205,7 @@ std::string SweepHeader(const std::vector<SweepAxis>& axes) {
 }
 
 std::string PercentOfFraction(std::string_view text) {
-  const std::optional<double> v = NumberOf(text);
+  const std::optional<double> v = ParseStrictNumber(text);
   return v ? G9(*v * 100.0) : std::string();
 }
 

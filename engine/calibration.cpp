@@ -1,5 +1,7 @@
 #include "engine/calibration.h"
 
+#include "common/numeric_text.h"
+
 #include <Eigen/Dense>
 #include <algorithm>
 #include <charconv>
@@ -21,11 +23,7 @@ constexpr double kDifferenceStep = 1e-7;
 using Vector = Eigen::VectorXd;
 using Matrix = Eigen::MatrixXd;
 
-std::string Number(double v) {
-  char buf[48];
-  std::snprintf(buf, sizeof buf, "%.6g", v);
-  return buf;
-}
+std::string Number(double v) { return GeneralNumber(v, 6); }
 
 std::string PointName(std::size_t i) { return "第 " + std::to_string(i + 1) + " 点"; }
 
@@ -310,9 +308,7 @@ std::string FactorLines(const CalibrationFactors& f) {
   for (std::size_t i = 0; i < kFactorCount; ++i) {
     const double v = FactorByIndex(f, i);
     if (v == FactorByIndex(CalibrationFactors{}, i)) continue;
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "cal.%s=%.9g\n", std::string(kFactorNames[i]).c_str(), v);
-    out += buf;
+    out += "cal." + std::string(kFactorNames[i]) + "=" + G9(v) + "\n";
   }
   return out;
 }
@@ -326,11 +322,11 @@ bool SetFactorText(CalibrationFactors& f, std::string_view name, std::string_vie
   if (it == kFactorNames.end()) return fail("unknown factor \"cal." + std::string(name) + "\" (phi, ct, r, ujb, p0)");
   while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.remove_suffix(1);
   while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
-  double v = 0;
-  const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), v);
-  if (value.empty() || ec != std::errc() || end != value.data() + value.size() || !std::isfinite(v)) {
+  const std::optional<double> parsed = ParseStrictNumber(value);
+  if (!parsed) {
     return fail("cal." + std::string(name) + " must be a number, not \"" + std::string(value) + "\"");
   }
+  const double v = *parsed;
   const std::size_t i = static_cast<std::size_t>(it - kFactorNames.begin());
   if (name != "ujb" && (v < kMinScale || v > kMaxScale)) {
     return fail("cal." + std::string(name) + " must lie between 0.3 and 3");

@@ -19,6 +19,8 @@
 
 namespace tessavar {
 
+struct DesignBox;
+
 // Names of the temporary sheet files and their channel numbers.
 inline constexpr const char* kSheetFile = "vokt1.tmp";
 inline constexpr const char* kPointFile = "vokt2.tmp";
@@ -115,8 +117,9 @@ class DesignEngine {
 
   // Helpers of the input stage and the magnetic circuit.
   // (input-stage helpers: declared here)
-  // Reads a box into a real field that must be above 0 and not above max; reports when it is not.
-  bool PassesCheck(const char* control, float& field, const char* message, int16_t tab, float max);
+  // Reads the box into a real field that must be above 0 and not above the box's max; false (after
+  // the box's refusal) when it is not.
+  bool PassesCheck(const DesignBox& box, float& field);
   bool PassesInputChecks();  // Step 0 and the 29 check rows; false after a stopping report
   bool PassesPoleCheck();
   bool PassesEfficiencyCheck();

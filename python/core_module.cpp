@@ -20,6 +20,9 @@
 #include "batch/batch_run.h"
 #include "batch/calibrate.h"
 #include "batch/design_file.h"
+#include "batch/design_file_writer.h"
+#include "batch/optimize.h"
+#include "batch/active_mass.h"
 #include "batch/design_run.h"
 #include "batch/rules_file.h"
 #include "batch/sweep.h"
@@ -178,14 +181,23 @@ py::object FieldValue(const MotorDesign& d, const FieldInfo& f) {
   return py::str(FieldValueText(d, f));
 }
 
-// Every field of a record by name; None for a field the run did not reach.
+// Every field of a record by name, and beside them where the dump puts them magnetVolume and mass;
+// None for a field the run did not reach (and for those two until it reached what they are formed of).
 py::dict RecordValues(const RunRecord& record) {
-  py::dict values;
   const auto table = FieldTable();
+  std::vector<std::pair<std::string, py::object>> named;
   for (std::size_t i = 0; i < table.size(); ++i) {
     const bool reached = i < record.reached.size() && record.reached[i];
-    values[py::str(std::string(table[i].name))] = reached ? FieldValue(record.values, table[i]) : py::none();
+    named.emplace_back(std::string(table[i].name), reached ? FieldValue(record.values, table[i]) : py::none());
   }
+  const bool geometry = record.Reached("Dmo") && record.Reached("Dmi");
+  const bool weights = record.Reached("Gcu") && record.Reached("Gt2") && record.Reached("Gj2");
+  named.emplace_back("magnetVolume", geometry ? py::object(py::float_(MagnetVolume(record.values))) : py::none());
+  named.emplace_back("mass", geometry && weights ? py::object(py::float_(ActiveMassOf(record.values).total()))
+                                                 : py::none());
+  std::stable_sort(named.begin(), named.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  py::dict values;
+  for (auto& [name, value] : named) values[py::str(name)] = value;
   return values;
 }
 
@@ -463,6 +475,63 @@ py::dict CalibrationToPython(const CalibrationRun& run, const Measurements& m, c
   return out;
 }
 
+// The design search, as tessavar-calc DESIGN --optimize PROBLEM runs it. problem is the problem
+// file's text (problemName names it in messages); design_text the design file's lines the printed
+// design keeps (None: the design written out whole).
+py::dict Optimize_(py::handle design, const std::string& problem, const std::string& problemName,
+                   py::object designText, unsigned threads, const std::string& date) {
+  const DesignInput input = DesignOf(design);
+  const ProblemParse parsed = ParseProblemText(problem, problemName);
+  if (!parsed.problem) throw py::value_error(parsed.error);
+  std::string lines;
+  if (designText.is_none()) {
+    const DesignTextResult text = DesignFileText(input);
+    if (!text.error.empty()) throw py::value_error(text.error);
+    lines = text.text;
+  } else {
+    lines = designText.cast<std::string>();
+  }
+  OptimizeSettings settings;
+  settings.date = date;
+  settings.threads = std::max(1u, threads);
+  OptimizeResult result;
+  std::string text;
+  {
+    py::gil_scoped_release release;
+    result = Optimize(input, *parsed.problem, settings);
+    text = OptimizeReport(*parsed.problem, result, lines);
+  }
+  const OptimizeProblem& p = *parsed.problem;
+  py::dict out;
+  out["text"] = text;
+  out["feasible"] = result.best.has_value();
+  out["objective_name"] = std::string(ObjectiveName(p.objective));
+  py::list boxes;
+  for (const VaryBox& box : p.vary) boxes.append(box.name);
+  out["boxes"] = boxes;
+  out["constraints"] = result.constraints;
+  py::list rows;
+  for (const Evaluation& e : result.history) {
+    py::dict row;
+    row["phase"] = e.phase;
+    row["texts"] = e.texts;
+    row["completed"] = e.completed;
+    row["objective"] = e.completed ? py::object(py::float_(e.objective)) : py::none();
+    row["feasible"] = e.feasible;
+    row["violation"] = e.violation;
+    py::list values;
+    for (double v : e.values) values.append(std::isnan(v) ? py::object(py::none()) : py::object(py::float_(v)));
+    row["values"] = values;
+    rows.append(row);
+  }
+  out["evaluations"] = rows;
+  out["chosen"] = result.history.empty() ? py::object(py::none())
+                                         : py::object(py::int_(result.best ? *result.best : result.leastBroken));
+  out["design"] = result.history.empty() ? DesignDict(input)
+                                         : DesignDict(DesignWith(input, p, result.Chosen().texts));
+  return out;
+}
+
 }  // namespace
 }  // namespace tessavar
 
@@ -567,5 +636,11 @@ PYBIND11_MODULE(_core, m) {
         py::arg("design"), py::arg("bench"), py::arg("recalc"), py::arg("date"), py::arg("model") = py::none(),
         "The calibration of a design on bench measurements, as tessavar-calc --calibrate runs it.");
 
+  m.def("optimize", &Optimize_, py::arg("design"), py::arg("problem"), py::arg("problem_name"),
+        py::arg("design_text"), py::arg("threads"), py::arg("date"),
+        "The design search of tessavar-calc --optimize: a dict with the command's text, the chosen "
+        "evaluation and every evaluation.");
+
   m.attr("MAX_VARIANTS") = kMaxSweepVariants;
+  m.attr("MAX_PROBLEM_BYTES") = kMaxProblemFileBytes;
 }

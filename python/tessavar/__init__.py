@@ -32,7 +32,7 @@ from typing import Any, Iterable, Mapping, NamedTuple, Optional, Sequence, Union
 from . import _core
 
 __all__ = ["Calibration", "Check", "Point", "Report", "Residual", "Result", "run", "sweep", "sweep_csv", "table",
-           "read_design", "calibrate", "MAX_VARIANTS"]
+           "read_design", "calibrate", "MAX_VARIANTS", "optimize", "Optimum"]
 
 #: The largest sweep, in variants (a larger grid is refused, as by tessavar-calc).
 MAX_VARIANTS: int = _core.MAX_VARIANTS
@@ -310,3 +310,108 @@ def _rows(csv_text: str) -> list[dict[str, Any]]:
             row[name] = text if name == "report" else _number(text)
         rows.append(row)
     return rows
+
+
+Problem = Union[str, "os.PathLike[str]", Mapping[str, Mapping[str, Any]]]
+
+
+class Optimum:
+    """The outcome of :func:`optimize`, what ``tessavar-calc DESIGN --optimize PROBLEM`` prints.
+
+    Attributes:
+        feasible: whether a design kept every constraint (the command's exit 0; else 4).
+        design: the chosen design as a dict of box texts (as :func:`read_design` gives it): the
+            best feasible one, or the one that broke the constraints least.
+        objective: its objective (eta in %, mass in kg, magnet_volume in cm³); None when refused.
+        constraints: each constraint's value for that design, by what it asks ("tooth.b not red",
+            "|rated.speed| <= 5 %" …); None where the value cannot be formed.
+        evaluations: every evaluation in the search's order, a pandas DataFrame (a list of dicts
+            without pandas): ``phase`` (0 the global phase, k the k-th local refinement), the
+            varied boxes' values (numbers), ``objective``, ``feasible``, ``violation`` and one column per
+            constraint.
+        text: the command's output, byte for byte when the design is a design file's path.
+    """
+
+    __slots__ = ("feasible", "design", "objective", "constraints", "evaluations", "text")
+
+    def __init__(self, raw: Mapping[str, Any]) -> None:
+        self.feasible: bool = raw["feasible"]
+        self.design: dict[str, str] = raw["design"]
+        self.text: str = raw["text"]
+        names = list(raw["constraints"])
+        rows = []
+        for e in raw["evaluations"]:
+            row: dict[str, Any] = {"phase": e["phase"]}
+            row.update((box, _number(text)) for box, text in zip(raw["boxes"], e["texts"]))
+            row.update(objective=e["objective"], feasible=e["feasible"], violation=e["violation"])
+            row.update(zip(names, e["values"]))
+            rows.append(row)
+        chosen = raw["chosen"]
+        self.objective: Optional[float] = None if chosen is None else rows[chosen]["objective"]
+        self.constraints: dict[str, Optional[float]] = (
+            {} if chosen is None else dict(zip(names, raw["evaluations"][chosen]["values"])))
+        try:
+            import pandas
+        except ImportError:
+            self.evaluations: Any = rows
+        else:
+            self.evaluations = pandas.DataFrame(rows)
+
+    def __repr__(self) -> str:
+        state = "feasible" if self.feasible else "none feasible"
+        return f"<tessavar.Optimum {state} objective={self.objective!r}>"
+
+
+def _problem_text(problem: Mapping[str, Mapping[str, Any]]) -> str:
+    """A problem dict as the problem file's INI text."""
+    def value_text(value: Any) -> str:
+        if isinstance(value, str):
+            return value
+        if isinstance(value, (tuple, list)):
+            if len(value) in (2, 3) and all(isinstance(v, (int, float)) for v in value[:2]) \
+                    and (len(value) == 2 or value[2] == "integer"):
+                return f"{value[0]!r}:{value[1]!r}" + (" integer" if len(value) == 3 else "")
+            return ", ".join(str(v) for v in value)
+        return repr(value)
+    lines = []
+    for section, entries in problem.items():
+        lines.append(f"[{section}]")
+        for key, value in entries.items():
+            text = value_text(value)
+            if "\n" in text or "\r" in text:
+                raise ValueError(f"problem[{section!r}][{key!r}]: a value cannot hold a line end")
+            lines.append(f"{key} = {text}")
+    return "\n".join(lines) + "\n"
+
+
+def optimize(design: Design, problem: Problem, workers: Optional[int] = None) -> Optimum:
+    """Searches the boxes a problem varies for the best design, as ``tessavar-calc --optimize``.
+
+    Args:
+        design: a dict of box texts or a design file's path.
+        problem: a problem file's path, or a dict of its sections, e.g.
+            ``{"vary": {"TxtL2": "3.5:5.5", "TxtWs": (30, 60, "integer")},
+            "objective": {"maximise": "eta"}, "constraints": {"rules": "no-red", "rated.speed": 5},
+            "search": {"evaluations": 3000, "seed": 7}}`` (a range as "LOW:HIGH" or a pair,
+            ``ignore`` as a text or a list of rule ids).
+        workers: threads (default one per core); the result does not depend on them.
+
+    The same seed gives the same result as the command. A bad problem raises ValueError naming the
+    line (of the file, or of the INI text the dict stands for).
+    """
+    threads = workers if workers is not None else (os.cpu_count() or 1)
+    if threads < 1:
+        raise ValueError("workers: at least 1")
+    if isinstance(problem, Mapping):
+        text, name = _problem_text(problem), "problem"
+    else:
+        name = os.fspath(problem)
+        with open(name, "rb") as f:
+            text = f.read(_core.MAX_PROBLEM_BYTES + 1)  # bytes: the parser checks the UTF-8
+        if len(text) > _core.MAX_PROBLEM_BYTES:
+            raise ValueError(f"{name}: too large for a problem file (more than 1 MiB)")
+    design_text = None
+    if isinstance(design, (str, os.PathLike)):
+        with open(os.fspath(design), "rb") as f:
+            design_text = f.read()
+    return Optimum(_core.optimize(design, text, name, design_text, threads, _today()))

@@ -6,6 +6,7 @@ _Design = Union[Mapping[str, Any], str, PathLike[str]]
 _Grid = Mapping[str, Union[str, Iterable[Any]]]
 
 MAX_VARIANTS: int
+MAX_PROBLEM_BYTES: int
 
 def read_design(design: _Design) -> dict[str, str]: ...
 _Limits = Union[str, PathLike[str], Mapping[str, float], None]
@@ -21,3 +22,5 @@ def sweep_records(design: _Design, grid: _Grid, start: int, stop: int, date: str
                   rules: _Limits = None, factors: _Limits = None, model: Union[str, None] = None) -> bytes: ...
 def calibrate(design: _Design, bench: Union[str, PathLike[str]], recalc: bool, date: str,
               model: Union[str, None] = None) -> dict[str, Any]: ...
+def optimize(design: _Design, problem: Union[str, bytes], problem_name: str, design_text: Union[str, bytes, None],
+             threads: int, date: str) -> dict[str, Any]: ...

@@ -86,7 +86,7 @@ class RunAgainstBatchCommand(unittest.TestCase):
     ]
 
     def test_every_output_of_every_example(self):
-        for design in sorted(os.listdir(EXAMPLES)):
+        for design in sorted(d for d in os.listdir(EXAMPLES) if d.endswith(".design")):
             path = os.path.join(EXAMPLES, design)
             for kwargs, flags in self.CASES:
                 with self.subTest(design=design, flags=flags):
@@ -414,6 +414,49 @@ class InterpreterLock(unittest.TestCase):
         for name, call in calls.items():
             with self.subTest(name):
                 self.check_released(call)
+
+
+class Optimize(unittest.TestCase):
+    PROBLEM = {
+        "vary": {"TxtL2": "3.5:5.5", "TxtHj1": (0.2, 0.4), "TxtWs": (30, 40, "integer")},
+        "objective": {"maximise": "eta"},
+        "constraints": {"rules": "no-red", "ignore": ["commutation.ratio", "rated.current"], "rated.speed": 5},
+        "search": {"evaluations": 300, "seed": 5},
+    }
+
+    def test_the_same_search_as_the_command(self):
+        with tempfile.TemporaryDirectory() as folder:
+            path = os.path.join(folder, "p.ini")
+            with open(path, "w", encoding="utf-8") as f:
+                f.write(tessavar._problem_text(self.PROBLEM))
+            done = subprocess.run([CALC, example("ferrite-arc-pear"), "--optimize", path, "-j", "1"],
+                                  capture_output=True, check=False)
+            from_file = tessavar.optimize(example("ferrite-arc-pear"), path, workers=2)
+        from_dict = tessavar.optimize(example("ferrite-arc-pear"), self.PROBLEM, workers=1)
+        self.assertEqual(done.returncode, 0)
+        self.assertEqual(from_file.text.encode("utf-8"), done.stdout)
+        self.assertEqual(from_dict.text, from_file.text)
+        self.assertTrue(from_dict.feasible)
+        objective = next(l for l in from_file.text.splitlines() if l.startswith("# objective eta = "))
+        self.assertEqual(objective, "# objective eta = %.9g %%" % from_dict.objective)
+        frame = from_dict.evaluations
+        used = int(next(l for l in from_file.text.splitlines() if l.startswith("# evaluations ")).split()[2])
+        self.assertEqual(len(frame), used)
+        self.assertEqual(frame["objective"][frame["feasible"]].max(), from_dict.objective)
+        # The chosen design runs again to the same efficiency.
+        again = tessavar.run(from_dict.design)
+        self.assertAlmostEqual(again.values["eta"] * 100, from_dict.objective, places=5)
+        self.assertLessEqual(abs(from_dict.constraints["|rated.speed| <= 5 %"]), 5)
+
+    def test_a_bad_problem_names_its_line(self):
+        bad = dict(self.PROBLEM, vary={"TxtL2": "5:3"})
+        with self.assertRaisesRegex(ValueError, r"^problem:2: TxtL2: the range 5:3 runs backwards"):
+            tessavar.optimize(example("ferrite-arc-pear"), bad)
+
+    def test_magnet_volume_and_mass_are_values_of_a_run(self):
+        r = tessavar.run(example("ferrite-arc-pear"))
+        self.assertAlmostEqual(r.values["magnetVolume"], 24.5044235, places=5)
+        self.assertGreater(r.values["mass"], r.values["Gcu"] + r.values["Gt2"] + r.values["Gj2"])
 
 
 if __name__ == "__main__":

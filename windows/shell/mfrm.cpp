@@ -13,13 +13,13 @@
 #include <QMenuBar>
 #include <QPdfWriter>
 #include <QPlainTextEdit>
-#include <QSaveFile>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTextDocument>
 #include <QToolBar>
 
 #include "common/gbk_text.h"
+#include "windows/painting/save_file.h"
 #include "windows/platform/calculator.h"
 #include "windows/platform/dialogs.h"
 #include "windows/platform/help_viewer.h"
@@ -119,7 +119,7 @@ void MFrm::CreateMenus() {
         {"mnuline", nullptr, 0, true, nullptr},
         {"mnufont", "设置字体(&F)", 0, true, &MFrm::ChooseFont},
         {"MnuPrint", "打印(&P)", 0, true, &MFrm::Print},
-        {"MnuExportPdf", "导出为 PDF…", 0, true, &MFrm::ExportPdf},
+        {"MnuExportPdf", "导出为 PDF(&X)…", 0, true, &MFrm::ExportPdf},
         {"mnuline2", nullptr, 0, true, nullptr},
         {"MnuExit", "退出(&E)", 0, true, nullptr}}},
       {"mnuTool", "工具(&T)", false, {}},
@@ -135,6 +135,7 @@ void MFrm::CreateMenus() {
         {"mnuCheck", "设计检查(&K)", Qt::Key_F6, true, nullptr},
         {"mnuLimits", "设计检查限值(&L)…", 0, true, nullptr},
         {"mnuCalibrate", "校准(&J)", 0, true, nullptr},
+        {"mnuOptimize", "寻优(&O)…", 0, true, nullptr},
         {"mnuZiliao", "资料(&Z)", 0, false, nullptr}}},
       {"mnuHelp", "帮助(&H)", true,
        {{"mnuHelpC", "帮助主题(&C)", Qt::Key_F1, true, &MFrm::ShowHelp},
@@ -159,6 +160,7 @@ void MFrm::CreateMenus() {
       else if (name == QLatin1String("mnuCheck")) connect(action, &QAction::triggered, this, &MFrm::checkRequested);
       else if (name == QLatin1String("mnuLimits")) connect(action, &QAction::triggered, this, &MFrm::limitsRequested);
       else if (name == QLatin1String("mnuCalibrate")) connect(action, &QAction::triggered, this, &MFrm::calibrateRequested);
+      else if (name == QLatin1String("mnuOptimize")) connect(action, &QAction::triggered, this, &MFrm::optimizeRequested);
     }
     if (menu->objectName() == QLatin1String("mnuDesign")) CreateModelMenu(menu);
   }
@@ -273,7 +275,7 @@ QMenu* MFrm::CreateSheetMenu(QWidget* parent) {
   menu->setParent(parent, menu->windowFlags());
   menu->setObjectName(QStringLiteral("RTxtMenu"));
   menu->addSeparator();
-  QAction* pdf = menu->addAction(QStringLiteral("导出为 PDF…"), this, &MFrm::ExportPdf);
+  QAction* pdf = menu->addAction(QStringLiteral("导出为 PDF(&X)…"), this, &MFrm::ExportPdf);
   pdf->setObjectName(QStringLiteral("mnuExportPdf"));
   pdf->setEnabled(!rtxt_->document()->isEmpty());
   return menu;
@@ -426,11 +428,7 @@ void MFrm::ExportPdf() {
     document.setPlainText(rtxt_->toPlainText() + QLatin1Char('\n'));
     document.print(&pdf);
   }
-  QSaveFile file(path);
-  QString reason;
-  if (bytes.isEmpty()) reason = QStringLiteral("PDF 生成失败。");
-  else if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-    reason = file.errorString();
+  const QString reason = bytes.isEmpty() ? QStringLiteral("PDF 生成失败。") : SaveFileAtomically(path, bytes);
   if (reason.isEmpty()) return;
   dialogs_.Message(this, QStringLiteral("无法保存文件“%1”：\n%2").arg(QDir::toNativeSeparators(path), reason),
                    QStringLiteral("错误"), Dialogs::Icon::Exclamation, Dialogs::Buttons::Ok);

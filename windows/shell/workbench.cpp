@@ -12,6 +12,8 @@
 #include "engine/box_names.h"
 #include "engine/calibration_chart.h"
 #include "windows/design/frm_calibrate.h"
+#include "windows/design/design_files.h"
+#include "windows/design/frm_optimize.h"
 #include "store/calibration_table.h"
 #include "windows/records/frm_shuju.h"
 #include "windows/records/record_windows.h"
@@ -63,6 +65,7 @@ Workbench::Workbench(Dialogs& dialogs, QObject* parent, std::function<std::files
   ruleSettings_ = LoadUserRuleSettings();
   connect(mfrm_.get(), &MFrm::calibrateRequested, this, &Workbench::ShowCalibration);
   connect(mfrm_.get(), &MFrm::modelChosen, this, &Workbench::ChooseModel);
+  connect(mfrm_.get(), &MFrm::optimizeRequested, this, &Workbench::ShowOptimize);
   connect(mfrm_.get(), &MFrm::ended, this, &Workbench::EndProgram);
   connect(records_.get(), &RecordWindows::statusHint, mfrm_.get(), &MFrm::SetHint);
   mfrm_->SetCloseFiles([this] { sheetFiles_.CloseAll(); });
@@ -74,6 +77,7 @@ Workbench::~Workbench() {
   delete vice_.data();
   delete inData_.data();
   delete calibrate_.data();
+  delete optimize_.data();
   engine_.ports() = {};
 }
 
@@ -210,6 +214,29 @@ void Workbench::ShowCalibration() {
   window->activateWindow();
 }
 
+FrmOptimize* Workbench::optimizeWindow() const { return optimize_; }
+
+void Workbench::ShowOptimize() {
+  if (!optimize_) {
+    optimize_ = new FrmOptimize(dialogs_, [this] { return DesignOfWindows(*inputWindow(), performanceWindow(false)); });
+    connect(optimize_, &FrmOptimize::helpRequested, this,
+            [this] { OpenHelpFile(optimize_, QStringLiteral("optimize.html")); });
+    connect(optimize_, &FrmOptimize::adopted, this, [this](const DesignInput& design) {
+      if (const QString why = DesignUnfitForWindows(design); !why.isEmpty()) {
+        dialogs_.Message(optimize_, why, QStringLiteral("设计寻优"), Dialogs::Icon::Exclamation, Dialogs::Buttons::Ok);
+        return;
+      }
+      PutDesignIntoWindows(design, *inputWindow(), PerformanceWindow());
+      ShowInputWindow();
+    });
+  } else if (!optimize_->Running()) {
+    optimize_->LoadDesign();
+  }
+  optimize_->show();
+  optimize_->raise();
+  optimize_->activateWindow();
+}
+
 void Workbench::DrawCalibration(OutputSurface& surface) {
   if (!calibrate_ || !calibrate_->Active()) return;
   CalibrationOverlay overlay;
@@ -288,6 +315,7 @@ void Workbench::EndProgram() {
   UnloadPerformanceWindow();
   UnloadInputWindow();
   delete calibrate_.data();
+  delete optimize_.data();
 }
 
 QLineEdit* Workbench::BoxOf(std::string_view control, bool load) {

@@ -26,6 +26,7 @@ namespace tessavar {
 class Dialogs;
 class FrmCheck;
 class FrmCalibrate;
+class FrmOptimize;
 class FrmInData;
 class FrmVice;
 class MFrm;
@@ -70,6 +71,9 @@ class Workbench : public QObject,
   // "校准(&J)" and the performance window's "校准…": the calibration window, loaded when needed.
   void ShowCalibration();
   FrmCalibrate* calibrationWindow(bool load = true);
+  // "寻优(&O)…": the design search over the windows' current design, loaded when needed.
+  void ShowOptimize();
+  FrmOptimize* optimizeWindow() const;  // nullptr before the first ShowOptimize
   // "存到数据库(&U)" of the performance window.
   bool SaveDesign();
   // "设计检查(&K)" (F6): the design rules of the current design, kept up to date after each run.
@@ -126,6 +130,7 @@ class Workbench : public QObject,
   QPointer<FrmCheck> check_;
   RuleSettings ruleSettings_;
   QPointer<FrmCalibrate> calibrate_;
+  QPointer<FrmOptimize> optimize_;
   std::function<std::filesystem::path()> storePath_;
   bool busy_ = false;
 };
