@@ -38,9 +38,10 @@ void DesignEngine::CalcDesignConstants() {
   };
   if (Consistent()) {
     // One machine constant: the torque constant is the EMF constant in g·cm/A (kT·I·n/KP = kE·n·I).
-    // A calibrated ct scales the one constant, so it scales kE with kT.
-    Step([&] { Set(d.kE, emfConstant(f.ct * f.phi)); });
-    Step([&] { Set(d.kT, R(d.kE) * kPowerTorque); });
+    // Calibration factors act as in the classic model: phi on the flux, ct on the load points' torque
+    // constant only (a calibrated ct is the bench's departure from kT = kE·KP).
+    Step([&] { Set(d.kE, emfConstant(f.phi)); });
+    Step([&] { Set(d.kT, Scaled(R(d.kE) * kPowerTorque, f.ct)); });
     Step([&] { Set(d.CT, R(d.kT)); });
   } else {
     // Torque constant (g·cm/A) from the conductors per slot, the poles and the magnet flux (maxwell):
