@@ -18,6 +18,7 @@
 #include <utility>
 
 #include "common/gbk_text.h"
+#include "common/utf8.h"
 #include "batch/active_mass.h"
 #include "batch/design_run.h"
 #include "batch/sweep.h"
@@ -190,7 +191,8 @@ double Margin(RuleKind kind, double value, double limit) {
   const double scale = limit != 0 ? std::fabs(limit) : 1.0;
   switch (kind) {
     case RuleKind::Above: return (value - limit) / scale;
-    case RuleKind::AtOrAbove: return (value - limit) / scale + 1e-9;
+    case RuleKind::AtOrAbove:
+    case RuleKind::YellowOnly: return (value - limit) / scale + 1e-9;
     case RuleKind::Deviation: return (std::fabs(value) - limit) / scale;
     case RuleKind::AtOrBelow: return (limit - value) / scale + 1e-9;
   }

@@ -1,5 +1,9 @@
 #include "batch/rules_file.h"
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "common/atomic_file.h"
 #include "common/numeric_text.h"
 
@@ -22,11 +26,19 @@ std::optional<double> NumberOf(std::string_view text) {
   return ParseStrictNumber(text);
 }
 
+bool IsCoercivity(const std::string& key) {
+  return key.starts_with("magnet/") && key.ends_with("_hcj");
+}
+
 }  // namespace
 
 RulesParse ParseRulesText(std::string_view text, std::string_view fileName) {
   RuleSettings settings = DefaultRuleSettings();
   const auto slots = RuleSettingSlots(settings);
+  std::vector<int> givenAt(slots.size(), 0);  // line of each setting's last value; 0 = default
+  // A byte-order mark, as an editor may put before the first line, is not part of it.
+  constexpr std::string_view kBom = "\xEF\xBB\xBF";
+  if (text.substr(0, kBom.size()) == kBom) text.remove_prefix(kBom.size());
   std::string section;
   int lineNo = 0;
   while (!text.empty()) {
@@ -47,14 +59,38 @@ RulesParse ParseRulesText(std::string_view text, std::string_view fileName) {
     if (eq == std::string_view::npos) return fail("expected key=value");
     const std::string key = section + "/" + std::string(Trimmed(line.substr(0, eq)));
     const std::string_view valueText = Trimmed(line.substr(eq + 1));
-    double* target = nullptr;
-    for (const auto& [name, slot] : slots) {
-      if (name == key) target = slot;
+    std::size_t index = slots.size();
+    for (std::size_t i = 0; i < slots.size(); ++i) {
+      if (slots[i].first == key) index = i;
     }
-    if (!target) return fail("\"" + key + "\" is not a setting of the design rules");
+    if (index == slots.size()) return fail("\"" + key + "\" is not a setting of the design rules");
     const std::optional<double> v = NumberOf(valueText);
     if (!v) return fail("\"" + std::string(valueText) + "\" is not a number (" + key + ")");
-    *target = *v;
+    if (IsCoercivity(key) && *v < 0) return fail("a coercivity cannot be negative (" + key + "=" + std::string(valueText) + ")");
+    if (key == "magnet/max_supply_ratio" && !(*v > 0)) {
+      return fail("the supply ratio must be above 0 (" + key + "=" + std::string(valueText) + ")");
+    }
+    *slots[index].second = *v;
+    givenAt[index] = lineNo;
+  }
+  // Each rule's limits in its direction, checked once every line is read (the two keys may come in
+  // either order); the message names the line that set the later of them.
+  const auto lineOf = [&](const std::string& key) {
+    for (std::size_t i = 0; i < slots.size(); ++i) {
+      if (slots[i].first == key) return givenAt[i];
+    }
+    return 0;
+  };
+  const auto& rules = DesignRules();
+  for (std::size_t i = 0; i < rules.size(); ++i) {
+    if (LimitsInOrder(rules[i].kind, settings.limits[i])) continue;
+    const std::string id(rules[i].id);
+    const int line = std::max(lineOf(id + "/yellow"), lineOf(id + "/red"));
+    const bool below = rules[i].kind == RuleKind::AtOrBelow;
+    return RulesParse{std::nullopt, std::string(fileName) + ":" + std::to_string(line) + ": " + id + ": yellow limit " +
+                                        RuleNumberText(settings.limits[i].yellow) + " is beyond the red limit " +
+                                        RuleNumberText(settings.limits[i].red) + " (yellow must not be " +
+                                        (below ? "below" : "above") + " red)"};
   }
   return RulesParse{settings, {}};
 }

@@ -129,12 +129,12 @@ double CalibratedModel::T0() const {
 }
 double CalibratedModel::I0() const { return CurrentAt(0); }
 double CalibratedModel::CurrentAt(double T) const {
-  if (Consistent()) return (T0() + T) / (ScaledKE() * kPowerTorque);
+  if (Consistent()) return (T0() + T) / ScaledKT();
   return (T0() + T) / (c_.CT * (f_.ct * f_.phi));
 }
 double CalibratedModel::Ist(double U) const { return (U - (c_.ujb + f_.ujb)) / (c_.Rhot * f_.r); }
 double CalibratedModel::Tst(double U) const {
-  if (Consistent()) return ScaledKE() * kPowerTorque * Ist(U) - T0();
+  if (Consistent()) return ScaledKT() * Ist(U) - T0();
   return c_.p * c_.N * c_.kp * (c_.phiDelta * f_.phi) / 4 / kPi / 9.81 / 1000 * Ist(U);
 }
 double CalibratedModel::SpeedAt(double I, double U) const {

@@ -88,7 +88,8 @@ struct ModelPoint {
 };
 
 // The performance formulas of the constants' model with the factors applied, in 64-bit arithmetic
-// throughout. In the consistent model phi and ct scale its one constant (kE, and kT = kE·KP with it).
+// throughout. In the consistent model phi scales its constant kE (and kT = kE·KP with it), ct the
+// torque constant kT on top, as ct scales CT in the classic model.
 class CalibratedModel {
  public:
   CalibratedModel(const ModelConstants& c, const CalibrationFactors& f) : c_(c), f_(f) {}
@@ -105,7 +106,8 @@ class CalibratedModel {
  private:
   bool Consistent() const { return c_.model == CalcModel::Consistent; }
   double PowerTorque() const { return Consistent() ? kPowerTorque : 97500; }  // W at r/min to g·cm
-  double ScaledKE() const { return c_.kE * (f_.ct * f_.phi); }
+  double ScaledKE() const { return c_.kE * f_.phi; }
+  double ScaledKT() const { return ScaledKE() * kPowerTorque * f_.ct; }
 
   ModelConstants c_;
   CalibrationFactors f_;

@@ -78,6 +78,9 @@ class DesignEngine {
   // read the rated point from here, since chosen torques and the chart overwrite the point fields);
   // nullptr until a design run has reached its rated point, and again from the start of each run.
   const MotorDesign* RatedRecord() const { return rated_ ? &*rated_ : nullptr; }
+  // Whether the last sheet step ended the run because the rated point's speed came out at 0 r/min
+  // or less (the report has been given; there is no sheet and no rated record).
+  bool RatedPointRefused() const { return ratedPointRefused_; }
 
   // Fields assigned so far by a completed statement (offsets into MotorDesign).
   bool WasTouched(const void* field) const;
@@ -156,6 +159,7 @@ class DesignEngine {
   MagnetMaterial ShownMagnetMaterial() const;
   SlotShape ShownSlotShape() const;
   void CalcCommutation();
+  void RefuseRatedPoint();
   void PrintDesignSummary();
   void WriteSheetHead();
   std::string MagnetPieces() const;
@@ -183,6 +187,13 @@ class DesignEngine {
   CalcModel model_ = CalcModel::Classic;
   CalcModel runModel_ = CalcModel::Classic;
   std::optional<MotorDesign> rated_;
+  bool ratedPointRefused_ = false;
+  // Which of the refusal's figures the last performance point formed: the rated torque when it was
+  // computed there, the starting torque when its statement completed.
+  struct RatedPointFigures {
+    bool torqueFormed = false;
+    bool startTorqueFormed = false;
+  } ratedPoint_;
 };
 
 }  // namespace tessavar

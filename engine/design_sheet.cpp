@@ -63,9 +63,11 @@ SlotShape DesignEngine::ShownSlotShape() const {
 std::string_view DesignEngine::FluxUnit() const { return Consistent() ? "Mx" : "Wb"; }
 
 void DesignEngine::WriteDesignSheet() {
+  ratedPointRefused_ = false;
   CalcCommutation();
   Step([&] { Set(d_.T2, R(0)); });
   CalcPerformancePoint();
+  if (d_.n <= 0.0f) return RefuseRatedPoint();
   PrintDesignSummary();
   if (!ports_.sheetFiles) return;  // no sheet files: the sheet would go nowhere, it is not composed
   ports_.sheetFiles->CloseAll();
@@ -74,6 +76,27 @@ void DesignEngine::WriteDesignSheet() {
   WriteSheetHead();
   WriteSlotSection();
   WriteSheetResults();
+}
+
+// A rated point at which the motor stands still or runs backwards is no design: its sheet would
+// print a negative speed, output and efficiency as a finished result. Nothing of it is shown, no
+// earlier sheet can be shown in its place, and the run ends with the figures the designer needs to
+// see why (the rated torque above the starting torque, as a rule).
+void DesignEngine::RefuseRatedPoint() {
+  ratedPointRefused_ = true;
+  rated_.reset();
+  Surface().Clear();
+  if (ports_.sheetFiles) {
+    ports_.sheetFiles->CloseAll();
+    ports_.sheetFiles->OpenForWrite(kSheetChannel, kSheetFile);
+    ports_.sheetFiles->OpenForWrite(kPointChannel, kPointFile);
+    ports_.sheetFiles->CloseAll();
+  }
+  const auto text = [](bool formed, float v) { return formed ? TextOf32(v) : std::string("?"); };
+  Report(InputReport{"额定点计算转速为零或负值（额定转矩 " + text(ratedPoint_.torqueFormed, d_.T2) + " g·cm，起动转矩 " +
+                         text(ratedPoint_.startTorqueFormed, d_.Tst) +
+                         " g·cm）：本设计带不动额定负载。请增大磁钢或电枢尺寸、减少绕组匝数，或检查额定数据。",
+                     InputReport::Kind::Warning, std::nullopt, {}, false, true});
 }
 
 void DesignEngine::CalcCommutation() {

@@ -161,7 +161,7 @@ DesignEngine::RunOutcome DesignEngine::RunInputStage() {
   }
   FillPerformanceDefaults();
   DesignWinding();
-  return RunOutcome::HandedOver;
+  return ratedPointRefused_ ? RunOutcome::Stopped : RunOutcome::HandedOver;
 }
 
 bool DesignEngine::PassesInputChecks() {

@@ -14,7 +14,8 @@ namespace tessavar {
 
 void DesignEngine::CalcPerformancePoint() {
   auto& d = d_;
-  if (d.T2 == 0.0f) Step([&] { Set(d.T2, RatedTorque()); });
+  ratedPoint_ = {};
+  if (d.T2 == 0.0f) ratedPoint_.torqueFormed = Step([&] { Set(d.T2, RatedTorque()); });
   bool rated = false;
   Step([&] { rated = R(d.T2) == Round32(RatedTorque()); });
   if (rated) CalcDesignConstants();
@@ -37,9 +38,10 @@ void DesignEngine::CalcDesignConstants() {
   };
   if (Consistent()) {
     // One machine constant: the torque constant is the EMF constant in g·cm/A (kT·I·n/KP = kE·n·I).
-    // A calibrated ct scales the one constant, so it scales kE with kT.
-    Step([&] { Set(d.kE, emfConstant(f.ct * f.phi)); });
-    Step([&] { Set(d.kT, R(d.kE) * kPowerTorque); });
+    // Calibration factors act as in the classic model: phi on the flux, ct on the load points' torque
+    // constant only (a calibrated ct is the bench's departure from kT = kE·KP).
+    Step([&] { Set(d.kE, emfConstant(f.phi)); });
+    Step([&] { Set(d.kT, Scaled(R(d.kE) * kPowerTorque, f.ct)); });
     Step([&] { Set(d.CT, R(d.kT)); });
   } else {
     // Torque constant (g·cm/A) from the conductors per slot, the poles and the magnet flux (maxwell):
@@ -105,9 +107,9 @@ void DesignEngine::CalcDesignConstants() {
   // maxwell; 10^5/9.81 g·cm per N·m makes the divisor 9.81·1000.
   if (Consistent()) {
     // The torque at the shaft at standstill: the electromagnetic torque less the no-load torque.
-    Step([&] { Set(d.Tst, R(d.kT) * d.Ist - d.T0); });
+    ratedPoint_.startTorqueFormed = Step([&] { Set(d.Tst, R(d.kT) * d.Ist - d.T0); });
   } else {
-    Step([&] { Set(d.Tst, R(d.p) * d.N * d.kp * Scaled(d.phiDelta, f.phi) / 4 / kPi / 9.81 / 1000 * d.Ist); });
+    ratedPoint_.startTorqueFormed = Step([&] { Set(d.Tst, R(d.p) * d.N * d.kp * Scaled(d.phiDelta, f.phi) / 4 / kPi / 9.81 / 1000 * d.Ist); });
   }
   Step([&] { Set(d.TstRatio, R(d.Tst) / RatedTorque()); });
 }

@@ -215,13 +215,16 @@ const char* OutcomeName(TorqueOutcome outcome) {
 }
 
 py::list ChecksOf(const std::vector<RuleResult>& rules) {
-  // The design rules as --check prints them; the value None where the rule is n/a.
+  // The design rules as --check prints them; the value None where the rule is n/a, red None for a
+  // rule that is never red.
   py::list checks;
   for (const RuleResult& r : rules) {
     const bool formed = r.level != RuleLevel::NotAvailable;
     checks.append(py::make_tuple(std::string(r.id), std::string(LevelName(r.level)),
                                  formed ? py::object(py::float_(r.value)) : py::object(py::none()),
-                                 std::string(r.unit), r.yellow, r.red, std::string(r.text)));
+                                 std::string(r.unit), r.yellow,
+                                 r.hasRed ? py::object(py::float_(r.red)) : py::object(py::none()),
+                                 std::string(r.text)));
   }
   return checks;
 }

@@ -66,7 +66,7 @@ class Check(NamedTuple):
     value: Optional[float]   #: the checked figure, in unit; None when n/a
     unit: str                #: its unit ("-" for a ratio)
     yellow: float            #: the limit beyond which the level is yellow
-    red: float               #: the limit beyond which the level is red
+    red: Optional[float]     #: the limit beyond which the level is red; None for a rule never red
     text: str                #: what is checked, in Chinese
 
 

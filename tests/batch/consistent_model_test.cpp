@@ -210,8 +210,7 @@ TEST(ModelChoice, UnknownModelIsRefusedWithItsLine) {
 }
 
 // Calibration fits the consistent model's own formulas: a motor that follows the consistent engine
-// with known factors is fitted back onto them. In this model phi and ct scale the one constant
-// together, so their product is what the bench can tell.
+// with known factors is fitted back onto its points (phi on the flux, ct on the torque constant).
 TEST(ConsistentCalibration, FactorsOfAConsistentMotorAreFoundAgain) {
   DesignInput design = fixtures::Example("ferrite-arc-pear");
   design.model = CalcModel::Consistent;
@@ -239,11 +238,16 @@ TEST(ConsistentCalibration, FactorsOfAConsistentMotorAreFoundAgain) {
   ASSERT_EQ(run.exitCode, 0) << run.reports << run.result.refusal;
   EXPECT_EQ(run.constants.model, CalcModel::Consistent);
   const CalibrationFactors& f = *run.result.factors;
+  // The load points fix the torque constant kT·phi·ct and the no-load loss. The stall point lies on
+  // the speed line in this model (one resistance), so phi, r and ujb are found only as the speed
+  // line they make: the fitted model passes through every point.
   EXPECT_NEAR(f.phi * f.ct, known.phi * known.ct, 1e-3);
-  EXPECT_NEAR(f.r, known.r, 1e-3);
-  EXPECT_NEAR(f.ujb, known.ujb, 1e-3);
   EXPECT_NEAR(f.p0, known.p0, 1e-3);
   EXPECT_LT(run.result.rmsError, 1e-4);
+  for (const PointResidual& p : run.result.residuals) {
+    EXPECT_LT(std::fabs(p.errorFirst), 1e-4);
+    EXPECT_LT(std::fabs(p.errorI), 1e-4);
+  }
 }
 
 }  // namespace
