@@ -32,18 +32,16 @@ bool MemorySheetFiles::IsOpen(int n) const { return channels_.count(n) != 0; }
 bool MemorySheetFiles::Write(int n, std::string_view text) {
   const auto it = channels_.find(n);
   if (it == channels_.end()) return false;
-  AppendUtf8AsGbk(text, it->second.pending);
+  AppendUtf8ThroughGbk(text, it->second.pending);
   return true;
 }
 
-std::optional<std::string> MemorySheetFiles::ReadAll(const std::string& file) {
-  return GbkToUtf8(files_[file]);
-}
+std::optional<std::string> MemorySheetFiles::ReadAll(const std::string& file) { return files_[file]; }
 
 std::optional<std::string> MemorySheetFiles::FileBytes(const std::string& file) const {
   const auto it = files_.find(file);
   if (it == files_.end()) return std::nullopt;
-  return it->second;
+  return Utf8ToGbk(it->second).bytes;
 }
 
 }  // namespace tessavar

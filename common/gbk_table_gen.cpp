@@ -148,6 +148,15 @@ int main(int argc, char** argv) {
     if (Convert(fromGbk, std::string{'\xFF', static_cast<char>(trail)}, out)) return Fail("0xFF begins a character");
   }
 
+  // Every character written as GBK reads back as a character (the program's in-memory sheet files
+  // rely on it: they keep the text a file would give back, character by character).
+  for (uint32_t cp = 0x80; cp <= 0xFFFF; ++cp) {
+    const uint32_t v = blocks[blockOf[cp >> 8] * 256 + (cp & 0xFF)];
+    if (v == 0) continue;
+    const uint32_t back = v < 0x100 ? single[v - 0x80] : pairs[((v >> 8) - 0x81) * 256 + (v & 0xFF)];
+    if (back == 0) return Fail("a character's GBK bytes do not read back");
+  }
+
   const std::string path = argv[1];
   const std::string temp = path + ".part";
   std::FILE* f = std::fopen(temp.c_str(), "w");

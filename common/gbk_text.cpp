@@ -58,7 +58,9 @@ uint32_t CharAt(std::string_view gbk, size_t* bytes) {
 }
 
 void AppendUtf8Of(uint32_t cp, std::string& out) {
-  if (cp < 0x800) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
     out += static_cast<char>(0xC0 | cp >> 6);
     out += static_cast<char>(0x80 | (cp & 0x3F));
   } else {
@@ -81,10 +83,15 @@ size_t BadGbkLength(std::string_view s) {
 
 }  // namespace
 
-void AppendUtf8AsGbk(std::string_view utf8, std::string& out, std::string* firstUnencodable) {
+namespace {
+
+// Walks a UTF-8 text: runs of ASCII (the same in GBK) go to out as they are; every other
+// character, or byte that is not UTF-8, goes to each(gbk, text) with its GBK bytes (none when GBK
+// cannot hold it) and its UTF-8 (empty for a stray byte).
+template <class Each>
+void WalkUtf8(std::string_view utf8, std::string& out, Each each) {
   std::string_view rest = utf8;
   while (!rest.empty()) {
-    // ASCII is the same in GBK.
     size_t ascii = 0;
     while (ascii < rest.size() && static_cast<uint8_t>(rest[ascii]) < 0x80) ++ascii;
     out.append(rest.data(), ascii);
@@ -100,18 +107,37 @@ void AppendUtf8AsGbk(std::string_view utf8, std::string& out, std::string* first
     } else {
       length = Utf8SequenceLength(rest, &cp);
     }
-    const GbkBytes gbk = length == 0 ? GbkBytes{} : GbkOf(cp);
-    if (gbk.count != 0 || gbk.dropped) {
-      out.append(gbk.bytes, gbk.count);
-    } else {
-      // A character GBK cannot hold, or bytes that are not UTF-8.
-      if (firstUnencodable != nullptr && firstUnencodable->empty()) {
-        *firstUnencodable = length == 0 ? std::string(kReplacement) : std::string(rest.substr(0, length));
-      }
-      out += '?';
-    }
+    each(length == 0 ? GbkBytes{} : GbkOf(cp), rest.substr(0, length));
     rest.remove_prefix(length == 0 ? 1 : length);
   }
+}
+
+}  // namespace
+
+void AppendUtf8AsGbk(std::string_view utf8, std::string& out, std::string* firstUnencodable) {
+  WalkUtf8(utf8, out, [&](const GbkBytes& gbk, std::string_view text) {
+    if (gbk.count != 0 || gbk.dropped) {
+      out.append(gbk.bytes, gbk.count);
+      return;
+    }
+    // A character GBK cannot hold, or bytes that are not UTF-8.
+    if (firstUnencodable != nullptr && firstUnencodable->empty()) {
+      *firstUnencodable = text.empty() ? std::string(kReplacement) : std::string(text);
+    }
+    out += '?';
+  });
+}
+
+void AppendUtf8ThroughGbk(std::string_view utf8, std::string& out) {
+  WalkUtf8(utf8, out, [&](const GbkBytes& gbk, std::string_view) {
+    if (gbk.count == 0) {
+      if (!gbk.dropped) out += '?';
+      return;
+    }
+    // The bytes of one character read back as one character (the tables are made so).
+    size_t bytes = 0;
+    AppendUtf8Of(CharAt(std::string_view(gbk.bytes, gbk.count), &bytes), out);
+  });
 }
 
 GbkEncoding Utf8ToGbk(std::string_view utf8) {

@@ -23,6 +23,11 @@ GbkEncoding Utf8ToGbk(std::string_view utf8);
 // first character GBK cannot hold.
 void AppendUtf8AsGbk(std::string_view utf8, std::string& out, std::string* firstUnencodable = nullptr);
 
+// The text a GBK file gives back after utf8 was written to it, appended to out: each character GBK
+// cannot hold, and each byte that is not UTF-8, "?"; every other character as its GBK bytes read
+// back. The same as GbkToUtf8(Utf8ToGbk(utf8).bytes), without the bytes in between.
+void AppendUtf8ThroughGbk(std::string_view utf8, std::string& out);
+
 // GBK to UTF-8; a byte sequence that is not GBK becomes U+FFFD.
 std::string GbkToUtf8(std::string_view gbk);
 

@@ -78,6 +78,27 @@ TEST(GbkAgainstGlibc, EveryCharacterToGbk) {
   }
 }
 
+// Text written through GBK and read back without the bytes in between: the same as the round trip
+// for every character and for bytes that are not UTF-8 (cut-off, overlong, surrogates, stray).
+TEST(GbkAgainstGlibc, ThroughGbkIsTheRoundTrip) {
+  const auto roundTrip = [](std::string_view text) { return GbkToUtf8(Utf8ToGbk(text).bytes); };
+  const auto through = [](std::string_view text) {
+    std::string out = "kept ";
+    AppendUtf8ThroughGbk(text, out);
+    return out.substr(5);
+  };
+  int failures = 0;
+  for (uint32_t cp = 1; cp <= 0x10FFFF; ++cp) {
+    if (cp >= 0xD800 && cp <= 0xDFFF) continue;
+    const std::string text = "a" + Utf8(cp) + "b";
+    if (through(text) != roundTrip(text) && ++failures <= 10) ADD_FAILURE() << "U+" << std::hex << cp;
+  }
+  for (const char* text : {"\x80", "x\xC3", "\xE4\xB8y", "\xF0\x9F\x98", "\xFF\xFE", "\xC0\xAF",
+                           "\xED\xA0\x80", "电机\xE4\xB8€\xF0\x9F\x98\x80型号"}) {
+    EXPECT_EQ(through(text), roundTrip(text)) << text;
+  }
+}
+
 // The GBK side: every byte pair, at the end of a text and before an ASCII letter, and every byte alone.
 TEST(GbkAgainstGlibc, EveryBytePairToUtf8) {
   const auto skip = [](std::string_view s) -> size_t {
