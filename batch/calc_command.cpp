@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <ctime>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <unistd.h>
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/atomic_file.h"
 #include "common/gbk_text.h"
 #include "common/version.h"
 #include "batch/batch_run.h"
@@ -38,6 +40,23 @@ std::string TodayText() {
 
 void Write(std::FILE* f, const std::string& bytes) { std::fwrite(bytes.data(), 1, bytes.size(), f); }
 
+// What became of the chosen torques the engine passed over without a word.
+void WriteNotices(const std::vector<std::string>& notices) {
+  for (const std::string& notice : notices) std::fprintf(stderr, "tessavar-calc: %s\n", notice.c_str());
+}
+
+void OutputFailed(const std::string& reason) {
+  std::fprintf(stderr, "tessavar-calc: cannot write the output: %s\n", reason.c_str());
+}
+
+// Writes to standard output and flushes it; false, with the reason on stderr, when not all of it
+// got there (a full disk, a closed pipe …).
+bool WriteOutput(std::string_view bytes) {
+  const std::optional<std::string> reason = WriteToStream(stdout, bytes);
+  if (reason) OutputFailed(*reason);
+  return !reason;
+}
+
 // The sweep's CSV, written as the rows come; the variants' reports are in the rows, not on stderr.
 int RunSweepCommand(const DesignInput& design, const CliArgs& cli) {
   SweepPlan plan;
@@ -45,11 +64,13 @@ int RunSweepCommand(const DesignInput& design, const CliArgs& cli) {
   plan.options = cli.options;
   plan.threads = cli.threads ? *cli.threads : std::max(1u, std::thread::hardware_concurrency());
   if (cli.shard) plan.shard = *cli.shard;
-  const bool written = RunSweep(design, plan, [](std::string_view text) {
-    return std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
+  std::optional<std::string> failure;
+  const bool written = RunSweep(design, plan, [&failure](std::string_view text) {
+    failure = WriteToStream(stdout, text);
+    return !failure;
   });
-  if (!written || std::fflush(stdout) != 0) {
-    std::fprintf(stderr, "tessavar-calc: cannot write the output\n");
+  if (!written) {
+    OutputFailed(failure ? *failure : std::string("the output stopped"));
     return 1;
   }
   return 0;
@@ -117,12 +138,8 @@ int RunCalibrateCommand(const DesignInput& design, const CliArgs& cli) {
   Write(stderr, run.reports);
   if (run.exitCode == 3) std::fprintf(stderr, "tessavar-calc: %s\n", run.result.refusal.c_str());
   if (run.exitCode != 0) return run.exitCode;
-  Write(stdout, cli.csv ? CalibrationCsv(run.result) : CalibrationText(run.result, *measured.measurements));
-  if (std::fflush(stdout) != 0) {
-    std::fprintf(stderr, "tessavar-calc: cannot write the output\n");
-    return 1;
-  }
-  return 0;
+  return WriteOutput(cli.csv ? CalibrationCsv(run.result) : CalibrationText(run.result, *measured.measurements)) ? 0
+                                                                                                                : 1;
 }
 
 // The design of the run: the design file, or the stored design --store FILE --record N.
@@ -142,8 +159,7 @@ int RunListCommand(const CliArgs& cli) {
     std::fprintf(stderr, "tessavar-calc: %s\n", stored.error.c_str());
     return 1;
   }
-  Write(stdout, StoredDesignListing(stored));
-  return std::fflush(stdout) == 0 ? 0 : 1;
+  return WriteOutput(StoredDesignListing(stored)) ? 0 : 1;
 }
 
 // The designs side by side; exit 1 when one cannot be read, else 0 (a stopped run shows as "中止").
@@ -180,14 +196,12 @@ int RunCompareCommand(const CliArgs& cli) {
     }
     for (ComparedDesign& d : designs) d.design.calibration = *factors.factors;
   }
+  if (cli.model) {
+    for (ComparedDesign& d : designs) d.design.model = *cli.model;
+  }
   const CompareTable table = CompareDesigns(designs, cli.options);
   Write(stderr, table.reports);
-  Write(stdout, cli.csv ? CompareCsv(table) : CompareText(table));
-  if (std::fflush(stdout) != 0) {
-    std::fprintf(stderr, "tessavar-calc: cannot write the output\n");
-    return 1;
-  }
-  return 0;
+  return WriteOutput(cli.csv ? CompareCsv(table) : CompareText(table)) ? 0 : 1;
 }
 
 }  // namespace
@@ -203,14 +217,12 @@ int RunCalcCommand(int argc, char** argv, const PictureWriter& pictures) {
   }
   CliArgs cli = *parsed.args;
   if (cli.help) {
-    std::fputs(HelpText().c_str(), stdout);
-    return 0;
+    return WriteOutput(HelpText()) ? 0 : 1;
   }
   if (cli.version) {
     const std::string self = argv[0];
     const std::size_t slash = self.rfind('/');
-    std::printf("%s %s\n", (slash == std::string::npos ? self : self.substr(slash + 1)).c_str(), kVersion);
-    return 0;
+    return WriteOutput((slash == std::string::npos ? self : self.substr(slash + 1)) + " " + kVersion + "\n") ? 0 : 1;
   }
   if (cli.list) return RunListCommand(cli);
   if (!cli.rulesPath.empty()) {
@@ -230,6 +242,7 @@ int RunCalcCommand(int argc, char** argv, const PictureWriter& pictures) {
     std::fprintf(stderr, "tessavar-calc: %s\n", design.error.c_str());
     return 1;
   }
+  if (cli.model) design.design->model = *cli.model;
   cli.options.date = cli.date ? *cli.date : TodayText();
   if (!cli.calibrate.empty()) return RunCalibrateCommand(*design.design, cli);
   if (!cli.factors.empty()) {
@@ -248,11 +261,8 @@ int RunCalcCommand(int argc, char** argv, const PictureWriter& pictures) {
   if (WantsPictures(cli)) {
     cli.options.pictures = [&](const ChartDraw& draw) { pictureError = pictures(draw, cli); };
   }
-  const auto finish = [&](int exitCode) {
-    if (std::fflush(stdout) != 0) {
-      std::fprintf(stderr, "tessavar-calc: cannot write the output\n");
-      return 1;
-    }
+  const auto finish = [&](const std::string& out, int exitCode) {
+    if (!WriteOutput(out)) return 1;
     if (exitCode == 0 && !pictureError.empty()) {
       std::fprintf(stderr, "tessavar-calc: %s\n", pictureError.c_str());
       return 1;
@@ -261,16 +271,16 @@ int RunCalcCommand(int argc, char** argv, const PictureWriter& pictures) {
   };
   if (cli.csv) {
     const ChartCsvResult chart = ChartCsv(*design.design, cli.options);
+    WriteNotices(chart.notices);
     Write(stderr, chart.reports);
-    Write(stdout, chart.csv);
-    return finish(chart.exitCode);
+    return finish(chart.csv, chart.exitCode);
   }
   // Pictures alone print nothing on standard output; with an output mode, that output comes first.
   if (WantsPictures(cli) && !cli.outputGiven && !cli.options.check) cli.options.output = BatchOutput::None;
   const BatchResult result = RunBatch(*design.design, cli.options);
+  WriteNotices(result.notices);
   Write(stderr, result.reports);
-  Write(stdout, cli.gbk ? Utf8ToGbk(result.out).bytes : result.out);
-  return finish(result.exitCode);
+  return finish(cli.gbk ? Utf8ToGbk(result.out).bytes : result.out, result.exitCode);
 }
 
 }  // namespace tessavar

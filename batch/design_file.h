@@ -7,7 +7,8 @@
 // is everything after the first '=' as it stands, only a trailing CR dropped. A byte-order mark
 // first is skipped; a text that is not UTF-8 is refused with the first line holding a bad byte.
 // Lines "cal.NAME=value" carry the calibration factors (phi, ct, r, ujb, p0); a design without them
-// runs the classic model.
+// runs uncalibrated. A line "model=consistent" runs the consistent model; "model=classic" or no line
+// the classic one.
 #pragma once
 
 #include <map>
@@ -15,6 +16,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/calc_model.h"
 #include "engine/calibration.h"
 #include "engine/motor_design.h"
 
@@ -30,6 +32,7 @@ struct DesignInput {
   SlotShape slotShape = SlotShape::Pear;
   std::string grade = "DR510-50";
   CalibrationFactors calibration;  // "cal.*" lines
+  CalcModel model = CalcModel::Classic;  // the "model" line
 };
 
 struct DesignParse {
@@ -42,6 +45,11 @@ bool IsDesignBoxName(std::string_view name);
 
 // Parses the text of a design file; fileName only names the file in messages.
 DesignParse ParseDesignText(std::string_view text, std::string_view fileName);
+
+// Copies into to what a design holds besides what the design windows show (the calibration
+// factors), so that a design opened in the windows and saved from them keeps it. A new such part
+// of DesignInput is one line in this function.
+void KeepWhatTheWindowsDoNotShow(const DesignInput& from, DesignInput& to);
 
 // Reads and parses a file; a missing file, a folder or an unreadable file is an error as well.
 DesignParse ReadDesignFile(const std::string& path);

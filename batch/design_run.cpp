@@ -30,12 +30,6 @@ class WatchingReports : public ReportPort {
   std::vector<InputReport>& reports_;
 };
 
-std::string G9(double v) {
-  char buf[48];
-  std::snprintf(buf, sizeof buf, "%.9g", v);
-  return buf;
-}
-
 const FieldInfo* FindField(std::string_view name, std::size_t* row) {
   const std::span<const FieldInfo> table = FieldTable();
   const auto f = std::lower_bound(table.begin(), table.end(), name,
@@ -228,6 +222,7 @@ RunResult RunDesign(const DesignInput& design, const RunOptions& options) {
   FixedClock clock(options.date);
   DesignEngine engine(EnginePorts{&fields, &reports, &surface, &sheetFiles, &sheetView, &ask, &clock});
   engine.SetCalibration(options.factors ? *options.factors : design.calibration);
+  engine.SetModel(options.model ? *options.model : design.model);
 
   const auto keepBoxes = [&] {
     for (std::size_t i = 0; i < kPerformanceBoxNames.size(); ++i) {

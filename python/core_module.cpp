@@ -119,7 +119,7 @@ DesignInput DesignOf(py::handle design) {
         throw py::value_error("design key " + py::repr(k).cast<std::string>() + " is not a box name");
       }
       const std::string key = Utf8Of("design key", k);
-      if (!IsDesignBoxName(key) && key != "CmbCL" && !IsOptionName(key)) {
+      if (!IsDesignBoxName(key) && key != "CmbCL" && key != "model" && !IsOptionName(key)) {
         throw py::value_error("design[\"" + key + "\"]: \"" + key + "\" is not a box of a design file");
       }
       // One line parsed by the design-file reader: the options are checked exactly as in a file.
@@ -135,6 +135,8 @@ DesignInput DesignOf(py::handle design) {
         d.texts[key] = one.design->texts.at(key);
       } else if (key == "CmbCL") {
         d.grade = one.design->grade;
+      } else if (key == "model") {
+        d.model = one.design->model;
       } else if (key == "magnetShape") {
         d.magnetShape = one.design->magnetShape;
       } else if (key == "magnetMaterial") {
@@ -167,6 +169,7 @@ py::dict DesignDict(const DesignInput& d) {
   out["magnetShape"] = std::string(NameOf(d.magnetShape));
   out["magnetMaterial"] = std::string(NameOf(d.magnetMaterial));
   out["slotShape"] = std::string(NameOf(d.slotShape));
+  out["model"] = std::string(ModelName(d.model));  // the design file's model line, "classic" when none
   return out;
 }
 
@@ -362,10 +365,34 @@ BatchOptions OptionsOf(py::handle torques, bool recalc, py::handle date, py::han
   return options;
 }
 
-// An axis from "FROM:TO:STEP" (read as --sweep reads it) or from the texts of its values.
+// The model= argument: None keeps the design's own model line; else "classic" or "consistent".
+std::optional<CalcModel> ModelOf(py::handle model) {
+  if (model.is_none()) return std::nullopt;
+  if (!py::isinstance<py::str>(model)) {
+    throw py::value_error("model: expected \"classic\" or \"consistent\", not " + TypeName(model));
+  }
+  const std::string name = Utf8Of("model", model);
+  const std::optional<CalcModel> m = ModelOfName(name);
+  if (!m) throw py::value_error("model: \"" + name + "\" is not \"classic\" or \"consistent\"");
+  return m;
+}
+
+// An axis from "FROM:TO:STEP" (read as --sweep reads it) or from the texts of its values; the
+// model axis from "classic,consistent" or a sequence of the model names.
 SweepAxis AxisOf(const std::string& name, py::handle values) {
   const std::string where = "grid[\"" + name + "\"]";
-  if (!IsDesignBoxName(name)) throw py::value_error(where + ": \"" + name + "\" is not a box of a design file");
+  if (name == kModelAxis && !py::isinstance<py::str>(values) && !IsByteString(values)) {
+    std::string list;
+    py::iterator it;
+    try {
+      it = py::iter(values);
+    } catch (py::error_already_set&) {
+      throw py::value_error(where + ": expected \"classic,consistent\" or a sequence of model names");
+    }
+    for (py::handle v : it) list += (list.empty() ? "" : ",") + ValueText(where, v, false);
+    return AxisOf(name, py::str(list));
+  }
+  if (!IsDesignBoxName(name) && name != kModelAxis) throw py::value_error(where + ": \"" + name + "\" is not a box of a design file");
   if (py::isinstance<py::str>(values)) {
     const SweepAxisParse parse = ParseSweepAxis(name + "=" + Utf8Of(where, values));
     if (!parse.axis) throw py::value_error(where + ": " + parse.error);
@@ -402,10 +429,11 @@ std::vector<SweepAxis> AxesOf(const py::dict& grid) {
   return axes;
 }
 
-// The design with the factors given to a sweep in place of its cal.* lines.
-DesignInput SweptDesign(py::handle design, py::handle factors) {
+// The design with the factors and the model given to a sweep in place of its cal.* and model lines.
+DesignInput SweptDesign(py::handle design, py::handle factors, py::handle model) {
   DesignInput input = DesignOf(design);
   if (const std::optional<CalibrationFactors> f = FactorsOf(factors)) input.calibration = *f;
+  if (const std::optional<CalcModel> m = ModelOf(model)) input.model = *m;
   return input;
 }
 
@@ -515,10 +543,12 @@ PYBIND11_MODULE(_core, m) {
         "The design's box texts and options as a dict (a design file, or a dict checked and completed).");
 
   m.def("run",
-        [](py::handle design, py::handle torques, bool recalc, py::handle date, py::handle rules, py::handle factors) {
+        [](py::handle design, py::handle torques, bool recalc, py::handle date, py::handle rules, py::handle factors,
+           py::handle model) {
           const DesignInput input = DesignOf(design);
           RunOptions options = RunOptionsOf(OptionsOf(torques, recalc, date, rules));
           options.factors = FactorsOf(factors);
+          options.model = ModelOf(model);
           options.texts.sheet = true;
           options.texts.summary = true;
           options.chart = true;
@@ -530,7 +560,7 @@ PYBIND11_MODULE(_core, m) {
           return RunToPython(out);
         },
         py::arg("design"), py::arg("torques"), py::arg("recalc"), py::arg("date"), py::arg("rules"),
-        py::arg("factors"),
+        py::arg("factors"), py::arg("model") = py::none(),
         "One run as a dict: completed, reports, values (the rated point), points (the chosen torques), "
         "sheet, summary, chart, checks.");
 
@@ -544,8 +574,8 @@ PYBIND11_MODULE(_core, m) {
 
   m.def("sweep_csv",
         [](py::handle design, const py::dict& grid, unsigned threads, py::handle date, bool recalc, py::handle rules,
-           py::handle factors) {
-          const DesignInput input = SweptDesign(design, factors);
+           py::handle factors, py::handle model) {
+          const DesignInput input = SweptDesign(design, factors, model);
           SweepPlan plan;
           plan.axes = AxesOf(grid);
           plan.options = OptionsOf(py::tuple(), recalc, date, rules);
@@ -558,13 +588,13 @@ PYBIND11_MODULE(_core, m) {
           return py::bytes(csv);
         },
         py::arg("design"), py::arg("grid"), py::arg("threads"), py::arg("date"), py::arg("recalc"),
-        py::arg("rules") = py::none(), py::arg("factors") = py::none(),
+        py::arg("rules") = py::none(), py::arg("factors") = py::none(), py::arg("model") = py::none(),
         "The whole sweep's CSV (UTF-8 bytes), as tessavar-calc --sweep … --csv writes it.");
 
   m.def("sweep_records",
         [](py::handle design, const py::dict& grid, std::size_t start, std::size_t stop, py::handle date,
-           bool recalc, py::handle rules, py::handle factors) {
-          const DesignInput input = SweptDesign(design, factors);
+           bool recalc, py::handle rules, py::handle factors, py::handle model) {
+          const DesignInput input = SweptDesign(design, factors, model);
           const SweepGrid sweepGrid(AxesOf(grid));
           const BatchOptions options = OptionsOf(py::tuple(), recalc, date, rules);
           if (start > stop || stop > sweepGrid.size()) throw py::value_error("variants out of the grid");
@@ -577,7 +607,7 @@ PYBIND11_MODULE(_core, m) {
         },
         py::arg("design"), py::arg("grid"), py::arg("start"), py::arg("stop"), py::arg("date"),
         py::arg("recalc"), py::arg("rules") = py::none(), py::arg("factors") = py::none(),
-        "The CSV records of variants start … stop-1 (UTF-8 bytes), on this thread.");
+        py::arg("model") = py::none(), "The CSV records of variants start … stop-1 (UTF-8 bytes), on this thread.");
 
   m.def("sweep_header",
         [](const py::dict& grid) { return py::bytes(SweepHeader(AxesOf(grid))); }, py::arg("grid"),
@@ -587,8 +617,9 @@ PYBIND11_MODULE(_core, m) {
         "The number of variants of the grid.");
 
   m.def("calibrate",
-        [](py::handle design, py::handle bench, bool recalc, py::handle date) {
-          const DesignInput input = DesignOf(design);
+        [](py::handle design, py::handle bench, bool recalc, py::handle date, py::handle model) {
+          DesignInput input = DesignOf(design);
+          if (const std::optional<CalcModel> m = ModelOf(model)) input.model = *m;
           const std::optional<std::string> path = PathOf("bench", bench);
           if (!path) throw py::value_error("bench: expected a measurement CSV file's path, not " + TypeName(bench));
           const BatchOptions options = OptionsOf(py::tuple(), recalc, date, py::none());
@@ -602,7 +633,7 @@ PYBIND11_MODULE(_core, m) {
           if (!measured.measurements) throw py::value_error("bench: " + measured.error);
           return CalibrationToPython(run, *measured.measurements, measured.notice);
         },
-        py::arg("design"), py::arg("bench"), py::arg("recalc"), py::arg("date"),
+        py::arg("design"), py::arg("bench"), py::arg("recalc"), py::arg("date"), py::arg("model") = py::none(),
         "The calibration of a design on bench measurements, as tessavar-calc --calibrate runs it.");
 
   m.def("optimize", &Optimize_, py::arg("design"), py::arg("problem"), py::arg("problem_name"),

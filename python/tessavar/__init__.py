@@ -134,7 +134,8 @@ def _today() -> str:
 
 
 def read_design(design: Design) -> dict[str, str]:
-    """The design's box texts and options as a dict (every box, the grade and the three options).
+    """The design's box texts and options as a dict (every box, the grade, the three options and
+    ``model``, the calculation model: "classic" or "consistent").
 
     ``design`` is a design file's path or a dict as :func:`run` takes it; the dict comes back
     checked, with the initial texts of the boxes it does not name. A bad design raises ValueError.
@@ -143,8 +144,9 @@ def read_design(design: Design) -> dict[str, str]:
 
 
 def run(design: Design, torques: Sequence[Union[float, str]] = (), recalc: bool = False, *,
-        date: Optional[str] = None, rules: Rules = None, factors: Factors = None) -> Result:
-    """Runs one design as ``tessavar-calc DESIGN [--recalc] [--torque T]… [--rules F] [--factors F]`` does.
+        date: Optional[str] = None, rules: Rules = None, factors: Factors = None,
+        model: Optional[str] = None) -> Result:
+    """Runs one design as ``tessavar-calc DESIGN [--recalc] [--torque T]… [--rules F] [--factors F] [--model M]``.
 
     Args:
         design: a dict of box texts or a design file's path.
@@ -154,6 +156,7 @@ def run(design: Design, torques: Sequence[Union[float, str]] = (), recalc: bool 
         date: the sheet's date, MM-DD-YYYY; today when not given.
         rules: the design rules' limits for ``checks`` (default: the built-in ones).
         factors: calibration factors in place of the design's ``cal.*`` lines.
+        model: "classic" or "consistent" in place of the design's ``model=`` line, as ``--model``.
 
     A design the checks refuse is not an error: the result has ``completed`` False and the report.
     A chosen torque outside 0.000001 … Tst, or one that gives no storable number, gives a
@@ -161,7 +164,7 @@ def run(design: Design, torques: Sequence[Union[float, str]] = (), recalc: bool 
     name, a value of the wrong type, bad text, a missing file) raises ValueError naming it; a design
     that is neither a dict nor a path raises TypeError.
     """
-    result = Result(_core.run(design, torques, bool(recalc), date or _today(), rules, factors))
+    result = Result(_core.run(design, torques, bool(recalc), date or _today(), rules, factors, model))
     for point in result.points:
         if point.note:
             warnings.warn(point.note, RuntimeWarning, stacklevel=2)
@@ -169,13 +172,15 @@ def run(design: Design, torques: Sequence[Union[float, str]] = (), recalc: bool 
 
 
 def sweep_csv(design: Design, grid: Grid, workers: Optional[int] = None, *, recalc: bool = False,
-              rules: Rules = None, factors: Factors = None) -> str:
+              rules: Rules = None, factors: Factors = None, model: Optional[str] = None) -> str:
     """The sweep's CSV text, byte for byte as ``tessavar-calc DESIGN --sweep … --csv`` writes it.
 
     ``grid`` maps box names to their values: a "FROM:TO:STEP" text (read as ``--sweep NAME=…``)
     or a sequence of values (texts as they are, numbers as their shortest decimal). The first box
     varies slowest. ``workers`` threads run the variants (default: one per core). ``rules`` and
-    ``factors`` are as for :func:`run` (the rules columns, ``--factors``).
+    ``factors`` are as for :func:`run` (the rules columns, ``--factors``), and so is ``model``.
+    The key ``"model"`` varies the calculation model like a box (``"classic,consistent"`` or a list
+    of the names; a ``model`` column).
     """
     threads = workers if workers is not None else (os.cpu_count() or 1)
     if isinstance(threads, (bool, str, bytes, bytearray, float)):
@@ -184,11 +189,12 @@ def sweep_csv(design: Design, grid: Grid, workers: Optional[int] = None, *, reca
         raise ValueError("workers: at least 1")
     if not isinstance(grid, Mapping):
         raise ValueError(f"grid: expected a dict of box names and values, not {type(grid).__name__}")
-    return _core.sweep_csv(design, dict(grid), threads, _today(), bool(recalc), rules, factors).decode("utf-8")
+    return _core.sweep_csv(design, dict(grid), threads, _today(), bool(recalc), rules, factors,
+                           model).decode("utf-8")
 
 
 def sweep(design: Design, grid: Grid, workers: Optional[int] = None, *, recalc: bool = False,
-          rules: Rules = None, factors: Factors = None) -> Any:
+          rules: Rules = None, factors: Factors = None, model: Optional[str] = None) -> Any:
     """Runs every variant of a grid, as ``tessavar-calc DESIGN --sweep … --csv``.
 
     Returns a pandas DataFrame with the columns of that CSV (``variant``, the swept boxes, the
@@ -202,7 +208,7 @@ def sweep(design: Design, grid: Grid, workers: Optional[int] = None, *, recalc: 
     The grid is as for :func:`sweep_csv`; ``workers`` threads run the variants, without holding
     the interpreter lock.
     """
-    return table(sweep_csv(design, grid, workers, recalc=recalc, rules=rules, factors=factors))
+    return table(sweep_csv(design, grid, workers, recalc=recalc, rules=rules, factors=factors, model=model))
 
 
 class Residual(NamedTuple):
@@ -257,15 +263,15 @@ class Calibration:
 
 
 def calibrate(design: Design, bench: Union[str, "os.PathLike[str]"], *, recalc: bool = False,
-              date: Optional[str] = None) -> Calibration:
+              date: Optional[str] = None, model: Optional[str] = None) -> Calibration:
     """Fits the calibration factors of a design to bench measurements, as
     ``tessavar-calc DESIGN --calibrate BENCH.csv [--recalc]`` does.
 
     ``bench`` is a measurement CSV (``U [V],T [g·cm],n [r/min],I [A]``, one row per point). A bad
     design or an unreadable measurement file raises ValueError; a design whose run stops, or
-    points the fit refuses, give a result with ``fitted`` False.
+    points the fit refuses, give a result with ``fitted`` False. ``model`` is as for :func:`run`.
     """
-    return Calibration(_core.calibrate(design, bench, bool(recalc), date or _today()))
+    return Calibration(_core.calibrate(design, bench, bool(recalc), date or _today(), model))
 
 
 def table(csv_text: str) -> Any:

@@ -82,6 +82,7 @@ class RunAgainstBatchCommand(unittest.TestCase):
         ({"recalc": True}, ["--recalc"]),
         ({"torques": [100, "300", 1000.0]}, ["--torque", "100", "--torque", "300", "--torque", "1000"]),
         ({"recalc": True, "torques": [300]}, ["--recalc", "--torque", "300"]),
+        ({"model": "consistent", "torques": [300]}, ["--model", "consistent", "--torque", "300"]),
     ]
 
     def test_every_output_of_every_example(self):
@@ -98,6 +99,8 @@ class RunAgainstBatchCommand(unittest.TestCase):
                     # The values are the rated point's, the --dump of the run without torques;
                     # each chosen point's are the --dump after the torques up to it.
                     rated = [f for f in flags if f == "--recalc"]
+                    if "--model" in flags:
+                        rated += flags[flags.index("--model"):flags.index("--model") + 2]
                     self.assertEqual(dump_of(r.values), record_dump(path, rated))
                     torques = [flags[i + 1] for i, f in enumerate(flags) if f == "--torque"]
                     self.assertEqual([p.torque for p in r.points], torques)
@@ -133,6 +136,9 @@ class RunAgainstBatchCommand(unittest.TestCase):
         path = example("ring-magnet")
         as_dict = tessavar.read_design(path)
         self.assertEqual(as_dict["magnetShape"], "Ring")
+        self.assertEqual(as_dict["model"], "classic")
+        consistent = dict(as_dict, model="consistent")  # the model line travels with the dict
+        self.assertEqual(tessavar.run(consistent, date=DATE).sheet, calc(path, "--model", "consistent")[0])
         self.assertEqual(tessavar.run(as_dict, date=DATE).sheet, tessavar.run(path, date=DATE).sheet)
         # numbers for box texts: the shortest decimal, as a file would hold it
         numbers = dict(as_dict, TxtUn=float(as_dict["TxtUn"]), TxtZ=int(as_dict["TxtZ"]))
@@ -190,6 +196,9 @@ class BadInput(unittest.TestCase):
             (lambda: tessavar.sweep({}, {}), ValueError, "grid"),
             (lambda: tessavar.sweep({}, {"TxtL2": "0:999:0.001", "TxtUn": "1:10:1"}), ValueError, "1000000"),
             (lambda: tessavar.sweep({}, {"TxtL2": [2]}, workers=0), ValueError, "workers"),
+            (lambda: tessavar.run({}, model="exact"), ValueError, "model"),
+            (lambda: tessavar.run({}, model=1), ValueError, "model"),
+            (lambda: tessavar.sweep({}, {"model": ["classic", "exact"]}), ValueError, "exact"),
             # a text or bytes where a sequence or a number belongs
             (lambda: tessavar.run({}, torques="650"), ValueError, "torques"),
             (lambda: tessavar.run({}, torques=b"650"), ValueError, "torques"),
@@ -335,6 +344,14 @@ class Sweep(unittest.TestCase):
         refused = frame[frame["report"] != ""]
         self.assertTrue(len(refused) > 0 and refused["n [r/min]"].isna().all())
         self.assertEqual(frame["variant"].tolist(), list(range(63)))
+
+    def test_the_model_varies_like_a_box_and_model_applies_to_every_variant(self):
+        design = example("circular-slot-4pole")
+        flags = ["--sweep", "TxtUn=12:24:12", "--sweep", "model=classic,consistent", "--csv", "-j", "1"]
+        grid = {"TxtUn": "12:24:12", "model": ["classic", "consistent"]}
+        self.assertEqual(tessavar.sweep_csv(design, grid, 1), calc(design, *flags)[0])
+        self.assertEqual(tessavar.sweep_csv(design, {"TxtUn": "12:24:12"}, 1, model="consistent"),
+                         calc(design, "--sweep", "TxtUn=12:24:12", "--csv", "-j", "1", "--model", "consistent")[0])
 
     def test_without_pandas_and_numpy_a_list_of_dicts(self):
         code = (

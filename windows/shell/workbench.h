@@ -48,6 +48,9 @@ class Workbench : public QObject,
   ~Workbench() override;
 
   DesignEngine& engine() { return engine_; }
+  // The model of a design put into the windows (a design file, a stored record): the engine's and
+  // the menu's.
+  void ShowModelOfDesign(CalcModel model);
   MFrm* mainWindow() const { return mfrm_.get(); }
   // The design windows, loaded (hidden) when needed; nullptr when not loaded and load is false.
   FrmInData* inputWindow(bool load = true);
@@ -112,6 +115,8 @@ class Workbench : public QObject,
   void DrawCalibration(OutputSurface& surface);
   // The factors of the data manager's current record into the calibration window (a recalculation).
   void LoadStoredCalibration();
+  // 设计 → 计算模型: the model of the next run (ignored while a run is going on).
+  void ChooseModel(CalcModel model);
   std::filesystem::path StorePath() const;
   QLineEdit* BoxOf(std::string_view control, bool load);
 
