@@ -53,7 +53,7 @@ std::string ExportConflict(const CliArgs& cli, bool sizeGiven) {
     if (SweepGrid(cli.sweeps).size() == 0) return "the sweep has more than 1000000 variants";
     return {};
   }
-  if (cli.threads || cli.shard) return "-j and --shard go with --sweep (-j also with --optimize)";
+  if (cli.threads || cli.shard) return "-j and --shard go with --sweep";
   if (!cli.rulesPath.empty() && !cli.options.check) return "--rules goes with --check or --sweep";
   if (cli.csv && cli.options.output != BatchOutput::Chart) return "--csv goes with --sweep or --chart";
   if (cli.csv && cli.gbk) return "--csv writes UTF-8; leave out --gbk";
