@@ -150,6 +150,7 @@ BatchRig::BatchRig(const DesignInput& design, const std::string& date, ReportPor
       clock(date),
       engine(EnginePorts{&fields, &reports, &surface, &sheetFiles, &sheetView, &ask, &clock}) {
   engine.SetCalibration(design.calibration);
+  engine.SetMaterials(design.materials);
 }
 
 BatchResult RunBatch(const DesignInput& design, const BatchOptions& options) {

@@ -106,6 +106,8 @@ const std::vector<CliOptionHelp>& CliOptions() {
       {"--record", "N", "run the stored design numbered N (编号) as 重算 then 下一步 would"},
       {"--list", "", "print number, model and sheet date of every stored design"},
       {"--compare", "", "print 2 to 4 designs (files, --record N) side by side; with --csv as CSV"},
+      {"--materials", "FILE", "the materials library of the grades and lamination curves (default: the shipped one)"},
+      {"--list-materials", "", "print every material of the library: kind, name, key=value pairs"},
       {"-h, --help", "", "show this help and end"},
       {"--version", "", "show the version and end"},
   };
@@ -237,6 +239,13 @@ CliParse ParseCommandLine(const std::vector<std::string>& args) {
       cli.list = true;
     } else if (a == "--compare") {
       cli.compare = true;
+    } else if (a == "--materials") {
+      const std::string* v = value();
+      if (!v || v->empty()) return fail("--materials needs a file name");
+      if (!cli.materialsPath.empty()) return fail("--materials given twice");
+      cli.materialsPath = *v;
+    } else if (a == "--list-materials") {
+      cli.listMaterials = true;
     } else if (a.size() > 1 && a[0] == '-') {
       return fail("unknown option \"" + a + "\"");
     } else {
@@ -246,6 +255,10 @@ CliParse ParseCommandLine(const std::vector<std::string>& args) {
     }
   }
   if (cli.help || cli.version) return CliParse{std::move(cli), {}};  // nothing else is done
+  if (cli.listMaterials) {
+    if (args.size() != (cli.materialsPath.empty() ? 1u : 3u)) return fail("--list-materials goes only with --materials FILE");
+    return CliParse{std::move(cli), {}};
+  }
   cli.outputGiven = outputChosen;
   if (std::string conflict = StoreConflict(cli); !conflict.empty()) return failExport(std::move(conflict));
   if (cli.designPaths.size() > 1 && !cli.compare) {

@@ -1,6 +1,7 @@
 // The batch command's command line.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -38,6 +39,11 @@ struct CliArgs {
   bool list = false;                 // --list: number, model and date of each stored design
   bool compare = false;              // --compare: the designs side by side
   std::vector<std::string> designPaths;  // every design file given, in order (designPath is the first)
+
+  // Materials library.
+  std::string materialsPath;  // --materials FILE: the library; empty: the shipped one
+  bool listMaterials = false; // --list-materials: one line per material of the library
+  std::shared_ptr<const MaterialLibrary> materials;  // the library read, filled in by the caller
 };
 
 struct CliParse {
@@ -58,7 +64,8 @@ inline constexpr const char* kExportUsage =
     "       tessavar-calc DESIGN --factors FILE [any of the above but --calibrate]\n"
     "       tessavar-calc --store FILE --record N [the options of one run]\n"
     "       tessavar-calc --store FILE --list\n"
-    "       tessavar-calc A.design B.design [--store FILE --record N]... --compare [--csv] [--date MM-DD-YYYY]";
+    "       tessavar-calc A.design B.design [--store FILE --record N]... --compare [--csv] [--date MM-DD-YYYY]\n"
+    "       tessavar-calc --list-materials [--materials FILE]";
 
 // One option of the command line as --help lists it.
 struct CliOptionHelp {

@@ -42,6 +42,8 @@ DesignTextResult DesignFileText(const DesignInput& design) {
   line("magnetShape", NameOf(design.magnetShape));
   line("magnetMaterial", NameOf(design.magnetMaterial));
   line("slotShape", NameOf(design.slotShape));
+  if (!design.magnetGrade.empty()) line("magnetGrade", design.magnetGrade);
+  if (!design.brushGrade.empty()) line("brushGrade", design.brushGrade);
   if (!error.empty()) return {{}, error};
   out += FactorLines(design.calibration);
   return {std::move(out), {}};

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <bitset>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,6 +14,7 @@
 
 #include "engine/calibration.h"
 #include "engine/checked.h"
+#include "engine/materials.h"
 #include "engine/motor_design.h"
 #include "engine/ports.h"
 
@@ -37,6 +39,10 @@ class DesignEngine {
   // classic formulas run unchanged. They take effect at the next rated point.
   const CalibrationFactors& calibration() const { return calibration_; }
   void SetCalibration(const CalibrationFactors& f) { calibration_ = f; }
+  // The library whose steels give the lamination curves; none: the classic curves built in (which
+  // the shipped library holds unchanged).
+  void SetMaterials(std::shared_ptr<const MaterialLibrary> library) { materials_ = std::move(library); }
+  const MaterialLibrary* materials() const { return materials_.get(); }
 
   // Input checks, magnetic circuit, working point, defaults, winding and sheet. The caller hides the
   // input window and shows the performance window when the outcome is HandedOver.
@@ -162,6 +168,7 @@ class DesignEngine {
   bool fullSearch_ = false;  // see UseFullSearch
   std::vector<ChartPoint> chartPoints_;
   CalibrationFactors calibration_;
+  std::shared_ptr<const MaterialLibrary> materials_;
   std::optional<MotorDesign> rated_;
 };
 

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -19,6 +20,7 @@
 #include "engine/recording_surface.h"
 #include "batch/batch_run.h"
 #include "batch/design_file.h"
+#include "batch/material_grades.h"
 #include "batch/memory_sheet_files.h"
 #include "batch/sweep.h"
 
@@ -69,6 +71,10 @@ DesignInput DesignOf(py::handle design) {
         throw py::value_error("design key " + py::repr(k).cast<std::string>() + " is not a box name");
       }
       const std::string key = k.cast<std::string>();
+      if (key == "magnetGrade" || key == "brushGrade") {
+        (key == "magnetGrade" ? d.magnetGrade : d.brushGrade) = ValueText("design[\"" + key + "\"]", v, false);
+        continue;
+      }
       if (!IsDesignBoxName(key) && key != "CmbCL" && !IsOptionName(key)) {
         throw py::value_error("design[\"" + key + "\"]: \"" + key + "\" is not a box of a design file");
       }
@@ -118,6 +124,8 @@ py::dict DesignDict(const DesignInput& d) {
   out["magnetShape"] = std::string(NameOf(d.magnetShape));
   out["magnetMaterial"] = std::string(NameOf(d.magnetMaterial));
   out["slotShape"] = std::string(NameOf(d.slotShape));
+  if (!d.magnetGrade.empty()) out["magnetGrade"] = d.magnetGrade;
+  if (!d.brushGrade.empty()) out["brushGrade"] = d.brushGrade;
   return out;
 }
 
@@ -130,7 +138,7 @@ struct RunOutput {
   std::string sheet;
   std::string summary;
   std::vector<DesignEngine::ChartPoint> chart;
-  std::vector<RuleResult> checks;  // the design rules with their default limits, as --check
+  std::vector<RuleResult> checks;  // the design rules with their default limits (and the grades'), as --check
 };
 
 class StopWatchingReports : public ReportPort {
@@ -180,7 +188,7 @@ RunOutput RunAll(const DesignInput& design, const BatchOptions& options) {
   };
   out.completed = run();
   keepRecord();
-  out.checks = EvaluateDesignRules(out.completed ? engine.RatedRecord() : nullptr, DefaultRuleSettings());
+  out.checks = EvaluateDesignRules(out.completed ? engine.RatedRecord() : nullptr, options.rules);
   if (!out.completed) return out;
   out.summary = surface.SummaryText();
   engine.ShowDesignSheet();
@@ -298,6 +306,21 @@ std::vector<SweepAxis> AxesOf(const py::dict& grid) {
   return axes;
 }
 
+// Gives the design the library at path ("" none: the classic curves) and applies the grades it
+// names to it and to the rule settings; a bad library or an unknown grade raises ValueError.
+void UseMaterials(DesignInput& design, const std::string& path, RuleSettings& rules) {
+  if (!path.empty()) {
+    MaterialsParse parsed;
+    {
+      py::gil_scoped_release release;
+      parsed = ReadMaterialsFile(path);
+    }
+    if (!parsed.library) throw py::value_error(parsed.error);
+    design.materials = std::make_shared<const MaterialLibrary>(std::move(*parsed.library));
+  }
+  if (const std::string error = ApplyGrades(design, rules); !error.empty()) throw py::value_error(error);
+}
+
 }  // namespace
 }  // namespace tessavar
 
@@ -309,9 +332,10 @@ PYBIND11_MODULE(_core, m) {
         "The design's box texts and options as a dict (a design file, or a dict checked and completed).");
 
   m.def("run",
-        [](py::handle design, py::iterable torques, bool recalc, const std::string& date) {
-          const DesignInput input = DesignOf(design);
-          const BatchOptions options = OptionsOf(torques, recalc, date);
+        [](py::handle design, py::iterable torques, bool recalc, const std::string& date, const std::string& materials) {
+          DesignInput input = DesignOf(design);
+          BatchOptions options = OptionsOf(torques, recalc, date);
+          UseMaterials(input, materials, options.rules);
           RunOutput out;
           {
             py::gil_scoped_release release;
@@ -319,7 +343,7 @@ PYBIND11_MODULE(_core, m) {
           }
           return RunToPython(out);
         },
-        py::arg("design"), py::arg("torques"), py::arg("recalc"), py::arg("date"),
+        py::arg("design"), py::arg("torques"), py::arg("recalc"), py::arg("date"), py::arg("materials") = "",
         "One run as a dict: completed, reports, values, sheet, summary, chart.");
 
   m.def("axes",
@@ -370,6 +394,14 @@ PYBIND11_MODULE(_core, m) {
 
   m.def("grid_size", [](const py::dict& grid) { return SweepGrid(AxesOf(grid)).size(); }, py::arg("grid"),
         "The number of variants of the grid.");
+
+  m.def("list_materials",
+        [](const std::string& path) {
+          const MaterialsParse parsed = ReadMaterialsFile(path);
+          if (!parsed.library) throw py::value_error(parsed.error);
+          return MaterialListing(*parsed.library);
+        },
+        py::arg("path"), "The library's materials as tessavar-calc --list-materials prints them.");
 
   m.attr("MAX_VARIANTS") = kMaxSweepVariants;
 }

@@ -28,7 +28,8 @@ from typing import Any, Iterable, Mapping, NamedTuple, Optional, Sequence, Union
 
 from . import _core
 
-__all__ = ["Check", "Report", "Result", "run", "sweep", "sweep_csv", "table", "read_design", "MAX_VARIANTS"]
+__all__ = ["Check", "Report", "Result", "run", "sweep", "sweep_csv", "table", "read_design", "list_materials",
+           "MAX_VARIANTS"]
 
 #: The largest sweep, in variants (a larger grid is refused, as by tessavar-calc).
 MAX_VARIANTS: int = _core.MAX_VARIANTS
@@ -117,8 +118,21 @@ def read_design(design: Design) -> dict[str, str]:
     return _core.read_design(design)
 
 
+def _materials(materials: Optional[Union[str, "os.PathLike[str]"]]) -> str:
+    if materials is None:
+        return os.path.join(os.path.dirname(os.path.abspath(__file__)), "materials.ini")
+    return os.fspath(materials)
+
+
+def list_materials(materials: Optional[Union[str, "os.PathLike[str]"]] = None) -> str:
+    """The library's materials as ``tessavar-calc --list-materials`` prints them (kind, name,
+    key=value pairs, tab-separated; one line each). ``materials`` is a library file; the shipped
+    one when not given. A bad library raises ValueError naming its line."""
+    return _core.list_materials(_materials(materials))
+
+
 def run(design: Design, torques: Sequence[Union[float, str]] = (), recalc: bool = False, *,
-        date: Optional[str] = None) -> Result:
+        date: Optional[str] = None, materials: Optional[Union[str, "os.PathLike[str]"]] = None) -> Result:
     """Runs one design as ``tessavar-calc DESIGN [--recalc] [--torque T]…`` does.
 
     Args:
@@ -126,12 +140,15 @@ def run(design: Design, torques: Sequence[Union[float, str]] = (), recalc: bool 
         torques: chosen-torque requests (g·cm), in order, as ``--torque``.
         recalc: press "确认输入并计算性能(&J)" once after the design run, as ``--recalc``.
         date: the sheet's date, MM-DD-YYYY; today when not given.
+        materials: the materials library file the lamination curve and the grades named by the
+            design ("magnetGrade", "brushGrade") come from, as ``--materials``; the shipped one
+            when not given.
 
     A design the checks refuse is not an error: the result has ``completed`` False and the report.
     A bad design (unknown box name, a value of the wrong type, a missing file) raises ValueError;
     a design that is neither a dict nor a path raises TypeError.
     """
-    return Result(_core.run(design, tuple(torques), bool(recalc), date or _today()))
+    return Result(_core.run(design, tuple(torques), bool(recalc), date or _today(), _materials(materials)))
 
 
 def sweep_csv(design: Design, grid: Grid, workers: Optional[int] = None, *, recalc: bool = False) -> str:

@@ -18,6 +18,7 @@
 #include "windows/design/design_check.h"
 #include "windows/records/store_location.h"
 #include "windows/design/frm_in_data.h"
+#include "windows/design/grade_choice.h"
 #include "windows/design/frm_vice.h"
 #include "windows/platform/dialogs.h"
 #include "windows/platform/help_viewer.h"
@@ -62,6 +63,8 @@ Workbench::Workbench(Dialogs& dialogs, QObject* parent, std::function<std::files
   connect(mfrm_.get(), &MFrm::limitsRequested, this, &Workbench::EditRuleLimits);
   ruleSettings_ = LoadUserRuleSettings();
   connect(mfrm_.get(), &MFrm::calibrateRequested, this, &Workbench::ShowCalibration);
+  connect(mfrm_.get(), &MFrm::materialsRequested, this, &Workbench::EditMaterials);
+  LoadMaterials();
   connect(mfrm_.get(), &MFrm::ended, this, &Workbench::EndProgram);
   connect(records_.get(), &RecordWindows::statusHint, mfrm_.get(), &MFrm::SetHint);
   mfrm_->SetCloseFiles([this] { sheetFiles_.CloseAll(); });
@@ -82,6 +85,7 @@ FrmInData* Workbench::inputWindow(bool load) {
     inData_->setAttribute(Qt::WA_DeleteOnClose);
     connect(inData_, &FrmInData::nextRequested, this, &Workbench::RunDesign);
     connect(inData_, &FrmInData::statusHint, mfrm_.get(), &MFrm::SetHint);
+    inData_->Grades()->SetLibrary(materials_);
   }
   return inData_;
 }
@@ -121,6 +125,7 @@ void Workbench::RunDesign() {
   // The engine does not yield; a second press while a run shows a message box is ignored, and so is
   // a press while a routine of the performance window still uses the engine.
   if (busy_ || (vice_ && vice_->Busy())) return;
+  if (!PrepareGrades()) return;
   busy_ = true;
   DesignEngine::RunOutcome outcome = DesignEngine::RunOutcome::Stopped;
   {
@@ -179,7 +184,7 @@ void Workbench::EditRuleLimits() {
 }
 
 void Workbench::RefreshCheck() {
-  if (check_) check_->ShowResults(EvaluateDesignRules(engine_.RatedRecord(), ruleSettings_));
+  if (check_) check_->ShowResults(EvaluateDesignRules(engine_.RatedRecord(), EffectiveRuleSettings()));
 }
 
 void Workbench::ShowManager() {
@@ -229,6 +234,7 @@ bool Workbench::SaveDesign() {
       dialogs_.Message(vice_, QString::fromStdString(e.message), QStringLiteral("错误"), Dialogs::Icon::Exclamation,
                        Dialogs::Buttons::Ok);
     }
+    SaveStoredGrades(path, *added);
   }
   return true;
 }
@@ -236,7 +242,9 @@ bool Workbench::SaveDesign() {
 FrmInData& Workbench::ReloadInputWindow() {
   UnloadInputWindow();
   LoadStoredCalibration();
-  return *inputWindow();
+  FrmInData& input = *inputWindow();
+  LoadStoredGrades(input);
+  return input;
 }
 
 std::filesystem::path Workbench::StorePath() const { return storePath_ ? storePath_() : StoreLocation(); }
