@@ -72,7 +72,7 @@ void GradeChoice::SetGrades(const std::string& magnet, const std::string& brush)
 }
 
 void GradeChoice::MagnetChosen() {
-  const MagnetGrade* g = library_ ? library_->FindMagnet(MagnetGrade()) : nullptr;
+  const ::tessavar::MagnetGrade* g = library_ ? library_->FindMagnet(MagnetGrade()) : nullptr;
   if (!g) return;
   fill_("TxtBr", QString::fromStdString(MaterialNumberText(g->br)));
   fill_("TxtUr", QString::fromStdString(MaterialNumberText(g->ur)));

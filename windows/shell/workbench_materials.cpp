@@ -1,12 +1,14 @@
 // The workbench's materials library: loading the user's library, the library dialog, the grades of
 // a design run and of a stored record.
 #include <QComboBox>
+#include <QPointer>
 #include <QLineEdit>
 
 #include "batch/material_grades.h"
 #include "common/numeric_text.h"
 #include "store/grade_table.h"
 #include "windows/design/frm_in_data.h"
+#include "windows/design/frm_vice.h"
 #include "windows/design/grade_choice.h"
 #include "windows/design/materials_dialog.h"
 #include "windows/design/user_materials.h"
@@ -84,7 +86,7 @@ void Workbench::SaveStoredGrades(const std::filesystem::path& store, std::int64_
   const store::RecordGrades grades =
       input ? store::RecordGrades{input->Grades()->MagnetGrade(), input->Grades()->BrushGrade()} : store::RecordGrades{};
   if (const store::StoreError e = store::SaveGrades(store, record, grades); !e.ok()) {
-    dialogs_.Message(vice_, QString::fromStdString(e.message), QStringLiteral("错误"), Dialogs::Icon::Exclamation,
+    dialogs_.Message(vice_.data(), QString::fromStdString(e.message), QStringLiteral("错误"), Dialogs::Icon::Exclamation,
                      Dialogs::Buttons::Ok);
   }
 }
