@@ -10,6 +10,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "windows/platform/dialogs.h"
 
@@ -119,6 +120,10 @@ void MaterialsDialog::Fill(MaterialKind kind) {
     }
   }
   filling_ = false;
+  // Columns as wide as their texts, the long curve texts cut to a width that leaves the others seen.
+  constexpr int kWidestColumn = 260;  // pixels
+  table->resizeColumnsToContents();
+  for (int c = 0; c < table->columnCount(); ++c) table->setColumnWidth(c, std::min(table->columnWidth(c), kWidestColumn));
 }
 
 void MaterialsDialog::Refuse(const QString& message) { problem_->setText(message); }
