@@ -2,13 +2,14 @@
 
 #include <array>
 #include <cctype>
-#include <charconv>
+#include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <fstream>
 #include <sstream>
 
+#include "common/atomic_file.h"
 #include "common/gbk_text.h"
+#include "common/numeric_text.h"
+#include "common/utf8.h"
 #include "batch/csv.h"
 #include "batch/design_run.h"
 
@@ -41,32 +42,6 @@ constexpr std::array<Column, 4> kColumns = {{
     {'N', "转速", "r/min", {{{"r/min", 1}, {"rpm", 1}, {"转/分", 1}}}},
     {'I', "电流", "A", {{{"A", 1}, {"mA", 1e-3}}}},
 }};
-
-bool IsValidUtf8(std::string_view s) {
-  std::size_t i = 0;
-  while (i < s.size()) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    std::size_t extra = 0;
-    if (c < 0x80) {
-      ++i;
-      continue;
-    } else if ((c & 0xE0) == 0xC0 && c >= 0xC2) {
-      extra = 1;
-    } else if ((c & 0xF0) == 0xE0) {
-      extra = 2;
-    } else if ((c & 0xF8) == 0xF0 && c <= 0xF4) {
-      extra = 3;
-    } else {
-      return false;
-    }
-    if (i + extra >= s.size()) return false;
-    for (std::size_t k = 1; k <= extra; ++k) {
-      if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
-    }
-    i += extra + 1;
-  }
-  return true;
-}
 
 std::string_view Trim(std::string_view s) {
   const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '"'; };
@@ -110,40 +85,23 @@ bool SplitHeader(std::string_view cell, char* name, std::string_view* unit) {
   return true;
 }
 
-std::optional<double> NumberOf(std::string_view text) {
-  double v = 0;
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-  if (text.empty() || ec != std::errc() || end != text.data() + text.size() || !std::isfinite(v)) return {};
-  return v;
+// Right-aligned in width characters, as printf's %<width>s pads (never cut).
+std::string PadLeft(std::string text, std::size_t width) {
+  if (text.size() < width) text.insert(0, width - text.size(), ' ');
+  return text;
 }
 
-std::string G(double v, const char* format = "%.6g") {
-  char buf[48];
-  std::snprintf(buf, sizeof buf, format, v);
-  return buf;
-}
-
+// A measurement or factors file read whole, with the messages of the calibration.
 std::optional<std::string> ReadSmallFile(const std::string& path, std::size_t limit, std::string* error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    *error = path + ": 无法打开";
-    return std::nullopt;
+  const FileRead file = ReadFileWithLimit(path, limit);
+  switch (file.failure) {
+    case FileReadFailure::None: return file.bytes;
+    case FileReadFailure::CannotOpen: *error = path + ": 无法打开"; break;
+    case FileReadFailure::Folder: *error = path + ": 是文件夹，不是文件"; break;
+    case FileReadFailure::TooLarge: *error = path + ": 文件太大"; break;
+    case FileReadFailure::CannotRead: *error = path + ": 无法读取"; break;
   }
-  std::string bytes;
-  char buf[4096];
-  while (in.read(buf, sizeof buf) || in.gcount() > 0) {
-    bytes.append(buf, static_cast<std::size_t>(in.gcount()));
-    if (bytes.size() > limit) {
-      *error = path + ": 文件太大";
-      return std::nullopt;
-    }
-  }
-  if (in.bad()) {
-    *error = path + ": 无法读取";
-    return std::nullopt;
-  }
-  return bytes;
+  return std::nullopt;
 }
 
 const char* KindName(PointKind k) {
@@ -160,7 +118,7 @@ MeasurementsParse ParseMeasurementsCsv(std::string_view bytes) {
   MeasurementsParse out;
   std::string text;
   if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
-  if (IsValidUtf8(bytes)) {
+  if (!FirstInvalidUtf8(bytes)) {
     out.encoding = "UTF-8";
     text = std::string(bytes);
   } else {
@@ -238,7 +196,7 @@ MeasurementsParse ParseMeasurementsCsv(std::string_view bytes) {
     std::array<double, 4> v{};
     for (std::size_t c = 0; c < kColumns.size(); ++c) {
       const auto pos = static_cast<std::size_t>(columnOf[c]);
-      const auto value = pos < cells.size() ? NumberOf(cells[pos]) : std::nullopt;
+      const auto value = pos < cells.size() ? ParseStrictNumber(cells[pos]) : std::nullopt;
       if (!value) {
         return fail(lineNo, std::string(kColumns[c].quantity) + "“" + std::string(pos < cells.size() ? cells[pos] : "") +
                                 "”不是数字。");
@@ -249,7 +207,7 @@ MeasurementsParse ParseMeasurementsCsv(std::string_view bytes) {
       m.U = v[0];
       haveU = true;
     } else if (std::fabs(v[0] - m.U) > 1e-6 * std::fabs(m.U)) {
-      return fail(lineNo, "电压 " + G(v[0]) + " V 与前面的 " + G(m.U) + " V 不同：所有点须在同一电压下测得。");
+      return fail(lineNo, "电压 " + GeneralNumber(v[0], 6) + " V 与前面的 " + GeneralNumber(m.U, 6) + " V 不同：所有点须在同一电压下测得。");
     }
     if (m.points.size() >= kMaxPoints) return fail(lineNo, "测量点太多。");
     m.points.push_back({v[1], v[2], v[3]});
@@ -262,7 +220,7 @@ MeasurementsParse ParseMeasurementsCsv(std::string_view bytes) {
     out.error = "测量文件只有表头，没有测量点。";
     return out;
   }
-  out.notice = "读入 " + std::to_string(m.points.size()) + " 个测量点（U = " + G(m.U) + " V，编码 " + out.encoding + "）";
+  out.notice = "读入 " + std::to_string(m.points.size()) + " 个测量点（U = " + GeneralNumber(m.U, 6) + " V，编码 " + out.encoding + "）";
   if (!assumed.empty()) out.notice += "；未注明单位：" + assumed;
   out.notice += "。";
   out.measurements = std::move(m);
@@ -285,7 +243,7 @@ MeasurementsParse ReadMeasurementsFile(const std::string& path) {
 std::string MeasurementsCsv(const Measurements& m) {
   std::string out = CsvRecord({"U [V]", "T [g·cm]", "n [r/min]", "I [A]"});
   for (const MeasuredPoint& p : m.points) {
-    out += CsvRecord({G(m.U, "%.9g"), G(p.T, "%.9g"), G(p.n, "%.9g"), G(p.I, "%.9g")});
+    out += CsvRecord({G9(m.U), G9(p.T), G9(p.n), G9(p.I)});
   }
   return out;
 }
@@ -326,27 +284,25 @@ CalibrationRun RunCalibration(const DesignInput& design, const BatchOptions& opt
   RunOptions classic = RunOptionsOf(options);
   classic.torques.clear();
   classic.pictures = nullptr;
-  classic.factors = CalibrationFactors{};  // the fit starts from the classic formulas
+  classic.factors = CalibrationFactors{};  // the fit starts from the model's formulas without factors
   const RunResult result = RunDesign(design, classic);
   run.reports = result.ReportLines();
   if (!result.completed()) {
     run.exitCode = 2;
     return run;
   }
-  run.constants = ModelConstants::Of(result.rated.values);
+  run.constants = ModelConstants::Of(result.rated.values, design.model);
   run.result = Calibrate(run.constants, m);
   if (!run.result.factors) run.exitCode = 3;
   return run;
 }
 
 std::string CalibrationText(const CalibrationResult& r, const Measurements& m) {
-  std::string out = "# " + std::to_string(m.points.size()) + " points at U = " + G(m.U) + " V, " +
+  std::string out = "# " + std::to_string(m.points.size()) + " points at U = " + GeneralNumber(m.U, 6) + " V, " +
                     std::to_string(r.iterations) + " iterations, rms relative error " +
-                    G(100 * r.rmsError, "%.4f") + " %\n";
+                    FixedNumber(100 * r.rmsError, 4) + " %\n";
   for (std::size_t i = 0; i < kFactorNames.size(); ++i) {
-    char buf[80];
-    std::snprintf(buf, sizeof buf, "cal.%s=%.9g", std::string(kFactorNames[i]).c_str(), FactorByIndex(*r.factors, i));
-    out += buf;
+    out += "cal." + std::string(kFactorNames[i]) + "=" + G9(FactorByIndex(*r.factors, i));
     out += r.atBound[i] ? "\n# cal." + std::string(kFactorNames[i]) + " rests on a bound of the fit\n" : "\n";
   }
   out += "# point kind        T[g·cm]     n[r/min]        I[A]   model n|T     model I  err n|T[%]  err I[%]\n";
@@ -354,11 +310,13 @@ std::string CalibrationText(const CalibrationResult& r, const Measurements& m) {
   const auto percent = [](double e) { return std::fabs(e) < 5e-7 ? 0.0 : 100 * e; };
   for (std::size_t i = 0; i < r.residuals.size(); ++i) {
     const PointResidual& p = r.residuals[i];
-    char buf[200];
-    std::snprintf(buf, sizeof buf, "# %5zu %-7s %12.6g %12.6g %11.6g %11.6g %11.6g %10.4f %9.4f\n", i + 1,
-                  KindName(p.kind), p.measured.T, p.measured.n, p.measured.I, p.modelFirst, p.modelI,
-                  percent(p.errorFirst), percent(p.errorI));
-    out += buf;
+    std::string kind = KindName(p.kind);
+    kind.resize(std::max<std::size_t>(kind.size(), 7), ' ');
+    out += "# " + PadLeft(std::to_string(i + 1), 5) + " " + kind + " " + PadLeft(GeneralNumber(p.measured.T, 6), 12) +
+           " " + PadLeft(GeneralNumber(p.measured.n, 6), 12) + " " + PadLeft(GeneralNumber(p.measured.I, 6), 11) +
+           " " + PadLeft(GeneralNumber(p.modelFirst, 6), 11) + " " + PadLeft(GeneralNumber(p.modelI, 6), 11) + " " +
+           PadLeft(FixedNumber(percent(p.errorFirst), 4), 10) + " " + PadLeft(FixedNumber(percent(p.errorI), 4), 9) +
+           "\n";
   }
   return out;
 }
@@ -366,15 +324,15 @@ std::string CalibrationText(const CalibrationResult& r, const Measurements& m) {
 std::string CalibrationCsv(const CalibrationResult& r) {
   std::string out = CsvRecord({"name", "point", "measured", "model", "error [%]"});
   for (std::size_t i = 0; i < kFactorNames.size(); ++i) {
-    out += CsvRecord({"cal." + std::string(kFactorNames[i]), "", "", G(FactorByIndex(*r.factors, i), "%.9g"), ""});
+    out += CsvRecord({"cal." + std::string(kFactorNames[i]), "", "", G9(FactorByIndex(*r.factors, i)), ""});
   }
   for (std::size_t i = 0; i < r.residuals.size(); ++i) {
     const PointResidual& p = r.residuals[i];
     const std::string point = std::to_string(i + 1);
     const bool stall = p.kind == PointKind::Stall;
-    out += CsvRecord({stall ? "T [g·cm]" : "n [r/min]", point, G(stall ? p.measured.T : p.measured.n, "%.9g"),
-                      G(p.modelFirst, "%.9g"), G(100 * p.errorFirst, "%.6f")});
-    out += CsvRecord({"I [A]", point, G(p.measured.I, "%.9g"), G(p.modelI, "%.9g"), G(100 * p.errorI, "%.6f")});
+    out += CsvRecord({stall ? "T [g·cm]" : "n [r/min]", point, G9(stall ? p.measured.T : p.measured.n),
+                      G9(p.modelFirst), FixedNumber(100 * p.errorFirst, 6)});
+    out += CsvRecord({"I [A]", point, G9(p.measured.I), G9(p.modelI), FixedNumber(100 * p.errorI, 6)});
   }
   return out;
 }

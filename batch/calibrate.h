@@ -46,7 +46,7 @@ struct CalibrationRun {
   ModelConstants constants;
   CalibrationResult result;
 };
-// The design's classic rated point (any factors of the design left out), then the fit.
+// The design's rated point in its model (any factors of the design left out), then the fit.
 CalibrationRun RunCalibration(const DesignInput& design, const BatchOptions& options, const Measurements& m);
 
 // The fit as text: the factors as "cal.NAME=value" lines (a factors file as it stands), the

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "common/gbk_text.h"
+#include "common/utf8.h"
 #include "engine/box_names.h"
 #include "engine/memory_ports.h"
 
@@ -98,6 +98,10 @@ std::string ApplyOption(DesignInput& d, std::string_view name, std::string_view 
 
 DesignInput::DesignInput() : texts(InitialBoxTexts()) {}
 
+void KeepWhatTheWindowsDoNotShow(const DesignInput& from, DesignInput& to) {
+  to.calibration = from.calibration;
+}
+
 bool IsDesignBoxName(std::string_view name) {
   return std::find(kInputBoxNames.begin(), kInputBoxNames.end(), name) != kInputBoxNames.end() ||
          std::find(kPerformanceBoxNames.begin(), kPerformanceBoxNames.end(), name) != kPerformanceBoxNames.end();
@@ -140,6 +144,10 @@ DesignParse ParseDesignText(std::string_view text, std::string_view fileName) {
     } else if (name.substr(0, 4) == "cal.") {
       std::string message;
       if (!SetFactorText(d.calibration, name.substr(4), value, &message)) return fail(message);
+    } else if (name == "model") {
+      const std::optional<CalcModel> model = ModelOfName(value);
+      if (!model) return fail("model must be classic or consistent, not \"" + Shown(value) + "\"");
+      d.model = *model;
     } else if (name == "magnetShape" || name == "magnetMaterial" || name == "slotShape") {
       if (auto message = ApplyOption(d, name, value); !message.empty()) return fail(message);
     } else {

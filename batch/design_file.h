@@ -7,8 +7,9 @@
 // is everything after the first '=' as it stands, only a trailing CR dropped. A byte-order mark
 // first is skipped; a text that is not UTF-8 is refused with the first line holding a bad byte.
 // Lines "cal.NAME=value" carry the calibration factors (phi, ct, r, ujb, p0); a design without them
-// runs the classic model. Lines "magnetGrade=NAME" and "brushGrade=NAME" name grades of the
-// materials library (batch/material_grades.h applies them); blanks around the name are dropped.
+// runs uncalibrated. A line "model=consistent" runs the consistent model; "model=classic" or no line
+// the classic one. Lines "magnetGrade=NAME" and "brushGrade=NAME" name grades of the materials
+// library (batch/material_grades.h applies them); blanks around the name are dropped.
 #pragma once
 
 #include <map>
@@ -17,6 +18,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/calc_model.h"
 #include "engine/calibration.h"
 #include "engine/materials.h"
 #include "engine/motor_design.h"
@@ -38,6 +40,7 @@ struct DesignInput {
   // The library the lamination curves of a run come from (and the grades, see batch/material_grades.h);
   // none: the classic curves built into the engine.
   std::shared_ptr<const MaterialLibrary> materials;
+  CalcModel model = CalcModel::Classic;  // the "model" line
 };
 
 struct DesignParse {
@@ -50,6 +53,11 @@ bool IsDesignBoxName(std::string_view name);
 
 // Parses the text of a design file; fileName only names the file in messages.
 DesignParse ParseDesignText(std::string_view text, std::string_view fileName);
+
+// Copies into to what a design holds besides what the design windows show (the calibration
+// factors), so that a design opened in the windows and saved from them keeps it. A new such part
+// of DesignInput is one line in this function.
+void KeepWhatTheWindowsDoNotShow(const DesignInput& from, DesignInput& to);
 
 // Reads and parses a file; a missing file, a folder or an unreadable file is an error as well.
 DesignParse ReadDesignFile(const std::string& path);

@@ -1,13 +1,14 @@
 #include "batch/rules_file.h"
 
-#include <charconv>
-#include <cmath>
-#include <fstream>
-#include <sstream>
+#include "common/atomic_file.h"
+#include "common/numeric_text.h"
 
 namespace tessavar {
 
 namespace {
+
+// A limits file has a few dozen lines; anything far larger is not one (and is not read whole).
+constexpr std::size_t kMaxRulesBytes = 1u << 20;
 
 std::string_view Trimmed(std::string_view s) {
   const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
@@ -18,13 +19,7 @@ std::string_view Trimmed(std::string_view s) {
 
 std::optional<double> NumberOf(std::string_view text) {
   if (text.size() >= 2 && text.front() == '"' && text.back() == '"') text = text.substr(1, text.size() - 2);
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  double v = 0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-  if (text.empty() || ec != std::errc() || end != text.data() + text.size() || !std::isfinite(v)) {
-    return std::nullopt;
-  }
-  return v;
+  return ParseStrictNumber(text);
 }
 
 }  // namespace
@@ -65,12 +60,15 @@ RulesParse ParseRulesText(std::string_view text, std::string_view fileName) {
 }
 
 RulesParse ReadRulesFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return RulesParse{std::nullopt, path + ": cannot be read"};
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) return RulesParse{std::nullopt, path + ": cannot be read"};
-  return ParseRulesText(text.str(), path);
+  const FileRead file = ReadFileWithLimit(path, kMaxRulesBytes);
+  switch (file.failure) {
+    case FileReadFailure::None: break;
+    case FileReadFailure::Folder: return RulesParse{std::nullopt, path + ": is a folder, not a limits file"};
+    case FileReadFailure::TooLarge: return RulesParse{std::nullopt, path + ": too large for a limits file"};
+    case FileReadFailure::CannotOpen:
+    case FileReadFailure::CannotRead: return RulesParse{std::nullopt, path + ": cannot be read"};
+  }
+  return ParseRulesText(*file.bytes, path);
 }
 
 }  // namespace tessavar

@@ -1,5 +1,7 @@
 #include "engine/calibration.h"
 
+#include "common/numeric_text.h"
+
 #include <Eigen/Dense>
 #include <algorithm>
 #include <charconv>
@@ -21,11 +23,7 @@ constexpr double kDifferenceStep = 1e-7;
 using Vector = Eigen::VectorXd;
 using Matrix = Eigen::MatrixXd;
 
-std::string Number(double v) {
-  char buf[48];
-  std::snprintf(buf, sizeof buf, "%.6g", v);
-  return buf;
-}
+std::string Number(double v) { return GeneralNumber(v, 6); }
 
 std::string PointName(std::size_t i) { return "第 " + std::to_string(i + 1) + " 点"; }
 
@@ -103,8 +101,10 @@ PointKind KindOf(const MeasuredPoint& p) {
   return PointKind::Load;
 }
 
-ModelConstants ModelConstants::Of(const MotorDesign& d) {
+ModelConstants ModelConstants::Of(const MotorDesign& d, CalcModel model) {
   ModelConstants c;
+  c.model = model;
+  c.kE = d.kE;
   c.Un = d.Un;
   c.Nn = d.Nn;
   c.P2n = d.P2n;
@@ -123,14 +123,22 @@ ModelConstants ModelConstants::Of(const MotorDesign& d) {
 }
 
 // The formulas of the performance point (steps 10-25) in the same order, factors applied.
-double CalibratedModel::T0() const { return c_.p0 * f_.p0 / c_.Nn / 1.0273 * 1e5; }
+double CalibratedModel::T0() const {
+  if (Consistent()) return c_.p0 * f_.p0 * kPowerTorque / c_.Nn;
+  return c_.p0 * f_.p0 / c_.Nn / 1.0273 * 1e5;
+}
 double CalibratedModel::I0() const { return CurrentAt(0); }
-double CalibratedModel::CurrentAt(double T) const { return (T0() + T) / (c_.CT * (f_.ct * f_.phi)); }
+double CalibratedModel::CurrentAt(double T) const {
+  if (Consistent()) return (T0() + T) / (ScaledKE() * kPowerTorque);
+  return (T0() + T) / (c_.CT * (f_.ct * f_.phi));
+}
 double CalibratedModel::Ist(double U) const { return (U - (c_.ujb + f_.ujb)) / (c_.Rhot * f_.r); }
 double CalibratedModel::Tst(double U) const {
+  if (Consistent()) return ScaledKE() * kPowerTorque * Ist(U) - T0();
   return c_.p * c_.N * c_.kp * (c_.phiDelta * f_.phi) / 4 / kPi / 9.81 / 1000 * Ist(U);
 }
 double CalibratedModel::SpeedAt(double I, double U) const {
+  if (Consistent()) return (U - I * (c_.Rhot * f_.r) - (c_.ujb + f_.ujb)) / ScaledKE();
   return 120 * (U - I * (c_.Rhot * f_.r) * (4.0 / 3 / c_.Z + 0.5) - (c_.ujb + f_.ujb)) * 1e8 / c_.p / c_.kp /
          (c_.phiDelta * f_.phi) / c_.N;
 }
@@ -140,7 +148,7 @@ ModelPoint CalibratedModel::PointAt(double T, double U) const {
   p.T = T;
   p.I = CurrentAt(T);
   p.n = SpeedAt(p.I, U);
-  p.P2 = T * p.n / 97500;
+  p.P2 = T * p.n / PowerTorque();
   p.P1 = U * p.I;
   p.eta = p.P2 / p.P1;
   const double J = 2 * p.I / kPi / (c_.Dm * c_.Dm);
@@ -300,9 +308,7 @@ std::string FactorLines(const CalibrationFactors& f) {
   for (std::size_t i = 0; i < kFactorCount; ++i) {
     const double v = FactorByIndex(f, i);
     if (v == FactorByIndex(CalibrationFactors{}, i)) continue;
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "cal.%s=%.9g\n", std::string(kFactorNames[i]).c_str(), v);
-    out += buf;
+    out += "cal." + std::string(kFactorNames[i]) + "=" + G9(v) + "\n";
   }
   return out;
 }
@@ -316,11 +322,11 @@ bool SetFactorText(CalibrationFactors& f, std::string_view name, std::string_vie
   if (it == kFactorNames.end()) return fail("unknown factor \"cal." + std::string(name) + "\" (phi, ct, r, ujb, p0)");
   while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.remove_suffix(1);
   while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
-  double v = 0;
-  const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), v);
-  if (value.empty() || ec != std::errc() || end != value.data() + value.size() || !std::isfinite(v)) {
+  const std::optional<double> parsed = ParseStrictNumber(value);
+  if (!parsed) {
     return fail("cal." + std::string(name) + " must be a number, not \"" + std::string(value) + "\"");
   }
+  const double v = *parsed;
   const std::size_t i = static_cast<std::size_t>(it - kFactorNames.begin());
   if (name != "ujb" && (v < kMinScale || v > kMaxScale)) {
     return fail("cal." + std::string(name) + " must lie between 0.3 and 3");

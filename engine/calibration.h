@@ -19,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/calc_model.h"
 #include "engine/checked.h"
 #include "engine/motor_design.h"
 
@@ -66,7 +67,8 @@ struct Measurements {
   std::vector<MeasuredPoint> points;
 };
 
-// What the model needs of a design whose rated point has been computed (classic values).
+// What the model needs of a design whose rated point has been computed, in the calculation model
+// the record was computed in.
 struct ModelConstants {
   double Un = 0, Nn = 0, P2n = 0;        // V, r/min, W
   double CT = 0;                          // g·cm/A, classic
@@ -74,8 +76,10 @@ struct ModelConstants {
   double Rhot = 0, Z = 0, ujb = 0;        // Ω, slots, V
   double p = 0, kp = 0, phiDelta = 0, N = 0;
   double Dm = 0, D2 = 0;                  // mm, cm (current density and electric loading)
+  CalcModel model = CalcModel::Classic;   // the formulas the factors scale
+  double kE = 0;                          // V/(r/min), the consistent model's one constant
 
-  static ModelConstants Of(const MotorDesign& d);
+  static ModelConstants Of(const MotorDesign& d, CalcModel model = CalcModel::Classic);
 };
 
 // One performance point of the model.
@@ -83,7 +87,8 @@ struct ModelPoint {
   double T = 0, I = 0, n = 0, P2 = 0, P1 = 0, eta = 0, AJ = 0;
 };
 
-// The classic performance formulas with the factors applied, in 64-bit arithmetic throughout.
+// The performance formulas of the constants' model with the factors applied, in 64-bit arithmetic
+// throughout. In the consistent model phi and ct scale its one constant (kE, and kT = kE·KP with it).
 class CalibratedModel {
  public:
   CalibratedModel(const ModelConstants& c, const CalibrationFactors& f) : c_(c), f_(f) {}
@@ -95,9 +100,13 @@ class CalibratedModel {
   double CurrentAt(double T) const;
   double SpeedAt(double I, double U) const;
   ModelPoint PointAt(double T, double U) const;
-  double RatedTorque() const { return 97500 * c_.P2n / c_.Nn; }
+  double RatedTorque() const { return PowerTorque() * c_.P2n / c_.Nn; }
 
  private:
+  bool Consistent() const { return c_.model == CalcModel::Consistent; }
+  double PowerTorque() const { return Consistent() ? kPowerTorque : 97500; }  // W at r/min to g·cm
+  double ScaledKE() const { return c_.kE * (f_.ct * f_.phi); }
+
   ModelConstants c_;
   CalibrationFactors f_;
 };

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/calc_model.h"
 #include "engine/calibration.h"
 #include "engine/checked.h"
 #include "engine/materials.h"
@@ -19,6 +20,8 @@
 #include "engine/ports.h"
 
 namespace tessavar {
+
+struct DesignBox;
 
 // Names of the temporary sheet files and their channel numbers.
 inline constexpr const char* kSheetFile = "vokt1.tmp";
@@ -43,6 +46,12 @@ class DesignEngine {
   // the shipped library holds unchanged).
   void SetMaterials(std::shared_ptr<const MaterialLibrary> library) { materials_ = std::move(library); }
   const MaterialLibrary* materials() const { return materials_.get(); }
+  // The calculation model of the next design run (classic unless set); see engine/calc_model.h.
+  CalcModel model() const { return model_; }
+  void SetModel(CalcModel m) { model_ = m; }
+  // The model the current design computes in: the one set when its input stage began (its
+  // recalculations, chosen torques and chart stay in it, so they match its rated point).
+  CalcModel RunModel() const { return runModel_; }
 
   // Input checks, magnetic circuit, working point, defaults, winding and sheet. The caller hides the
   // input window and shows the performance window when the outcome is HandedOver.
@@ -114,8 +123,9 @@ class DesignEngine {
 
   // Helpers of the input stage and the magnetic circuit.
   // (input-stage helpers: declared here)
-  // Reads a box into a real field that must be above 0 and not above max; reports when it is not.
-  bool PassesCheck(const char* control, float& field, const char* message, int16_t tab, float max);
+  // Reads the box into a real field that must be above 0 and not above the box's max; false (after
+  // the box's refusal) when it is not.
+  bool PassesCheck(const DesignBox& box, float& field);
   bool PassesInputChecks();  // Step 0 and the 29 check rows; false after a stopping report
   bool PassesPoleCheck();
   bool PassesEfficiencyCheck();
@@ -137,6 +147,11 @@ class DesignEngine {
   void CalcDesignConstants();                   // the one-time part of a performance point
   void CalcPointQuantities();
   R SpeedAt(float current) const;
+  bool Consistent() const { return runModel_ == CalcModel::Consistent; }
+  R RatedTorque() const;  // the rated torque from P2n and Nn by the model's conversion
+  void CalcPointLosses();  // kT/kE-free part of the power balance at the point just computed
+  void WriteModelBlock();
+  std::string_view FluxUnit() const;  // the consistent sheet's constants, flux densities and balance
   OutputSurface& Surface();  // the picture box, or a do-nothing one
   void PictureLine(const std::string& text);
   void ChannelLine(int channel, std::string text);  // text and CR LF
@@ -169,6 +184,8 @@ class DesignEngine {
   std::vector<ChartPoint> chartPoints_;
   CalibrationFactors calibration_;
   std::shared_ptr<const MaterialLibrary> materials_;
+  CalcModel model_ = CalcModel::Classic;
+  CalcModel runModel_ = CalcModel::Classic;
   std::optional<MotorDesign> rated_;
 };
 

@@ -1,5 +1,7 @@
 #include "engine/design_rules.h"
 
+#include "common/numeric_text.h"
+
 #include <charconv>
 #include <cmath>
 #include <optional>
@@ -212,11 +214,7 @@ std::vector<RuleResult> EvaluateDesignRules(const MotorDesign* rated, const Rule
   return results;
 }
 
-std::string RuleNumberText(double v) {
-  char buf[64];
-  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 9);
-  return ec == std::errc() ? std::string(buf, end) : std::string();
-}
+std::string RuleNumberText(double v) { return G9(v); }
 
 std::string RuleLines(const std::vector<RuleResult>& results) {
   std::string out;

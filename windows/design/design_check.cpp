@@ -1,5 +1,7 @@
 #include "windows/design/design_check.h"
 
+#include "common/numeric_text.h"
+
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -60,9 +62,9 @@ QString RuleSettingsPath() {
 RuleSettings LoadRuleSettings(QSettings& settings) {
   RuleSettings rules = DefaultRuleSettings();
   for (const auto& [key, slot] : RuleSettingSlots(rules)) {
-    bool ok = false;
-    const double v = settings.value(QString::fromStdString(key)).toString().toDouble(&ok);
-    if (ok && std::isfinite(v)) *slot = v;
+    const std::optional<double> v =
+        ParseStrictNumber(settings.value(QString::fromStdString(key)).toString().trimmed().toStdString());
+    if (v) *slot = *v;
   }
   return rules;
 }
@@ -244,16 +246,15 @@ bool RuleLimitsDialog::ReadTable() {
     for (int column : {1, 2}) {
       double* target = column == 1 ? r.yellow : r.red;
       if (!target) continue;
-      bool ok = false;
-      const double v = table_->item(row, column)->text().trimmed().toDouble(&ok);
-      if (!ok || !std::isfinite(v)) {
+      const std::optional<double> v = ParseStrictNumber(table_->item(row, column)->text().trimmed().toStdString());
+      if (!v) {
         table_->setCurrentCell(row, column);
         message_->setText(QStringLiteral("“%1”的%2“%3”不是数字，请重新输入。")
                               .arg(r.label, column == 1 ? QStringLiteral("黄限") : QStringLiteral("红限"),
                                    table_->item(row, column)->text()));
         return false;
       }
-      *target = v;
+      *target = *v;
     }
   }
   message_->clear();

@@ -11,9 +11,11 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "common/numeric_text.h"
 #include "engine/design_engine.h"
 #include "batch/calibrate.h"
 #include "windows/design/chart_files.h"
+#include "windows/painting/save_file.h"
 #include "windows/platform/dialogs.h"
 
 namespace tessavar {
@@ -22,7 +24,7 @@ namespace {
 
 constexpr int kStartRows = 6;  // no-load, stall and four load points fit without scrolling
 
-QString Num(double v, int digits = 6) { return QString::number(v, 'g', digits); }
+QString ShownNumber(double v, int digits = 6) { return QString::number(v, 'g', digits); }
 
 // What each factor scales, beside its name.
 const char* const kFactorMeanings[] = {"磁通 Φ", "负载点转矩常数 CT", "电枢电阻 R", "电刷压降增量 (V)", "空载损耗 p0"};
@@ -131,7 +133,7 @@ void FrmCalibrate::BuildResultsArea(QVBoxLayout* layout) {
 }
 
 void FrmCalibrate::showEvent(QShowEvent* event) {
-  if (voltage_->text().isEmpty() && engine_.design().Un > 0) voltage_->setText(Num(engine_.design().Un));
+  if (voltage_->text().isEmpty() && engine_.design().Un > 0) voltage_->setText(ShownNumber(engine_.design().Un));
   // The design may have been run again meanwhile: the comparison is made afresh.
   ShowResults(shownResiduals_.empty() ? nullptr : &shownResiduals_);
   QWidget::showEvent(event);
@@ -163,25 +165,25 @@ bool FrmCalibrate::ReadCsv(const QString& path) {
 }
 
 void FrmCalibrate::ShowMeasurements(const Measurements& m) {
-  voltage_->setText(Num(m.U, 9));
+  voltage_->setText(ShownNumber(m.U, 9));
   points_->setRowCount(std::max(kStartRows, static_cast<int>(m.points.size())));
   points_->clearContents();
   for (int r = 0; r < static_cast<int>(m.points.size()); ++r) {
     const MeasuredPoint& p = m.points[static_cast<std::size_t>(r)];
-    points_->setItem(r, 0, new QTableWidgetItem(Num(p.T, 9)));
-    points_->setItem(r, 1, new QTableWidgetItem(Num(p.n, 9)));
-    points_->setItem(r, 2, new QTableWidgetItem(Num(p.I, 9)));
+    points_->setItem(r, 0, new QTableWidgetItem(ShownNumber(p.T, 9)));
+    points_->setItem(r, 1, new QTableWidgetItem(ShownNumber(p.n, 9)));
+    points_->setItem(r, 2, new QTableWidgetItem(ShownNumber(p.I, 9)));
   }
 }
 
 std::optional<Measurements> FrmCalibrate::TypedPoints() {
   Measurements m;
-  bool ok = false;
-  m.U = voltage_->text().trimmed().toDouble(&ok);
-  if (!ok) {
+  const std::optional<double> voltage = ParseStrictNumber(voltage_->text().trimmed().toStdString());
+  if (!voltage) {
     Warn(QStringLiteral("测量电压“%1”不是数字。").arg(voltage_->text()));
     return std::nullopt;
   }
+  m.U = *voltage;
   static const char* const kColumns[] = {"转矩", "转速", "电流"};
   for (int r = 0; r < points_->rowCount(); ++r) {
     double v[3] = {};
@@ -194,11 +196,12 @@ std::optional<Measurements> FrmCalibrate::TypedPoints() {
     for (int c = 0; c < 3; ++c) {
       const QTableWidgetItem* item = points_->item(r, c);
       const QString text = item ? item->text().trimmed() : QString();
-      v[c] = text.toDouble(&ok);
-      if (!ok || !std::isfinite(v[c])) {
+      const std::optional<double> number = ParseStrictNumber(text.toStdString());
+      if (!number) {
         Warn(QStringLiteral("第 %1 行的%2“%3”不是数字。").arg(r + 1).arg(QString::fromUtf8(kColumns[c]), text));
         return std::nullopt;
       }
+      v[c] = *number;
     }
     m.points.push_back({v[0], v[1], v[2]});
   }
@@ -209,7 +212,7 @@ bool FrmCalibrate::Fit() {
   if (!HaveDesign()) return false;
   const std::optional<Measurements> m = TypedPoints();
   if (!m) return false;
-  const CalibrationResult r = Calibrate(ModelConstants::Of(engine_.design()), *m);
+  const CalibrationResult r = Calibrate(ModelConstants::Of(engine_.design(), engine_.RunModel()), *m);
   if (!r.factors) {
     Warn(QString::fromStdString(r.refusal));
     return false;
@@ -250,7 +253,7 @@ void FrmCalibrate::SetFactors(const CalibrationFactors& f) {
 bool FrmCalibrate::SaveFactors(const QString& path) {
   std::string text = "# Tessavar calibration factors; add these lines to a design file or pass --factors\n";
   text += FactorLines(factors_);
-  const QString reason = WriteFileAtomically(path, QByteArray::fromStdString(text));
+  const QString reason = SaveFileAtomically(path, QByteArray::fromStdString(text));
   if (!reason.isEmpty()) {
     Warn(QStringLiteral("无法保存文件“%1”：\n%2").arg(path, reason));
     return false;
@@ -264,7 +267,7 @@ void FrmCalibrate::ShowResults(const std::vector<PointResidual>* residuals) {
     const auto name = kFactorNames[static_cast<std::size_t>(i)];
     SetCell(factorsTable_, i, 0,
             QStringLiteral("%1  %2").arg(QString::fromUtf8(name.data(), name.size()), QString::fromUtf8(kFactorMeanings[i])));
-    SetCell(factorsTable_, i, 1, Num(FactorByIndex(factors_, static_cast<std::size_t>(i))));
+    SetCell(factorsTable_, i, 1, ShownNumber(FactorByIndex(factors_, static_cast<std::size_t>(i))));
   }
 
   residuals_->setRowCount(0);
@@ -275,11 +278,11 @@ void FrmCalibrate::ShowResults(const std::vector<PointResidual>* residuals) {
       const bool stall = p.kind == PointKind::Stall;
       const QString cells[] = {QString::number(r + 1),
                                QString::fromUtf8(KindText(p.kind)),
-                               Num(stall ? p.measured.T : p.measured.n),
-                               Num(p.modelFirst),
+                               ShownNumber(stall ? p.measured.T : p.measured.n),
+                               ShownNumber(p.modelFirst),
                                QString::number(100 * p.errorFirst, 'f', 3),
-                               Num(p.measured.I),
-                               Num(p.modelI),
+                               ShownNumber(p.measured.I),
+                               ShownNumber(p.modelI),
                                QString::number(100 * p.errorI, 'f', 3)};
       for (int c = 0; c < 8; ++c) SetCell(residuals_, r, c, cells[c]);
     }
@@ -288,7 +291,7 @@ void FrmCalibrate::ShowResults(const std::vector<PointResidual>* residuals) {
   const MotorDesign& d = engine_.design();
   compare_->setRowCount(0);
   if (!(d.CT > 0 && d.Nn > 0 && d.Rhot > 0)) return;
-  const ModelConstants c = ModelConstants::Of(d);
+  const ModelConstants c = ModelConstants::Of(d, engine_.RunModel());
   const CalibratedModel classic(c, {});
   const CalibratedModel calibrated(c, factors_);
   const double rated = classic.RatedTorque();
@@ -310,8 +313,8 @@ void FrmCalibrate::ShowResults(const std::vector<PointResidual>* residuals) {
   compare_->setRowCount(static_cast<int>(std::size(rows)));
   for (int r = 0; r < static_cast<int>(std::size(rows)); ++r) {
     SetCell(compare_, r, 0, QString::fromUtf8(rows[r].what));
-    SetCell(compare_, r, 1, Num(rows[r].classic, 5));
-    SetCell(compare_, r, 2, Num(rows[r].calibrated, 5));
+    SetCell(compare_, r, 1, ShownNumber(rows[r].classic, 5));
+    SetCell(compare_, r, 2, ShownNumber(rows[r].calibrated, 5));
   }
 }
 
