@@ -18,6 +18,7 @@
 #include <utility>
 
 #include "common/gbk_text.h"
+#include "common/utf8.h"
 #include "batch/active_mass.h"
 #include "batch/design_run.h"
 #include "batch/sweep.h"

@@ -10,7 +10,7 @@
 #include <sstream>
 #include <tuple>
 
-#include "common/gbk_text.h"
+#include "common/utf8.h"
 
 namespace tessavar {
 

@@ -3,9 +3,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
+#include "common/atomic_file.h"
 #include "windows/platform/program_folder.h"
 
 namespace tessavar {
@@ -59,15 +59,9 @@ UserMaterials LoadUserMaterials() {
 
 QString SaveMaterials(const MaterialLibrary& library, const QString& path) {
   QDir().mkpath(QFileInfo(path).absolutePath());
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) {
-    return QStringLiteral("材料库无法保存到 %1：%2").arg(path, file.errorString());
-  }
-  const std::string text = MaterialsText(library);
-  if (file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size()) || !file.commit()) {
-    return QStringLiteral("材料库无法保存到 %1：%2").arg(path, file.errorString());
-  }
-  return {};
+  const std::optional<std::string> error =
+      WriteFileAtomically(path.toStdString(), MaterialsText(library), ExistingFile::Replace, MessageLanguage::Chinese);
+  return error ? QStringLiteral("材料库无法保存：%1").arg(QString::fromStdString(*error)) : QString();
 }
 
 }  // namespace tessavar

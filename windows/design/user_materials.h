@@ -28,7 +28,7 @@ UserMaterials LoadUserMaterials(const QString& programFolder, const QString& use
 // For this program: ProgramFolder() and QStandardPaths::AppDataLocation.
 UserMaterials LoadUserMaterials();
 
-// Writes the library to path atomically; the Chinese message on failure, empty on success.
+// Writes the library to path atomically (common/atomic_file.h); the Chinese message on failure, empty on success.
 QString SaveMaterials(const MaterialLibrary& library, const QString& path);
 
 }  // namespace tessavar
