@@ -53,7 +53,7 @@ std::string ExportConflict(const CliArgs& cli, bool sizeGiven) {
     if (SweepGrid(cli.sweeps).size() == 0) return "the sweep has more than 1000000 variants";
     return {};
   }
-  if (cli.threads || cli.shard) return "-j and --shard go with --sweep (-j also with --optimize)";
+  if (cli.threads || cli.shard) return "-j and --shard go with --sweep";
   if (!cli.rulesPath.empty() && !cli.options.check) return "--rules goes with --check or --sweep";
   if (cli.csv && cli.options.output != BatchOutput::Chart) return "--csv goes with --sweep or --chart";
   if (cli.csv && cli.gbk) return "--csv writes UTF-8; leave out --gbk";
@@ -244,6 +244,18 @@ Handled TakeCompare(CliParseState& s, const std::string&, const std::string*) {
   return std::nullopt;
 }
 
+Handled TakeMaterials(CliParseState& s, const std::string&, const std::string* v) {
+  if (!v || v->empty()) return Fail("--materials needs a file name");
+  if (!s.cli.materialsPath.empty()) return Fail("--materials given twice");
+  s.cli.materialsPath = *v;
+  return std::nullopt;
+}
+
+Handled TakeListMaterials(CliParseState& s, const std::string&, const std::string*) {
+  s.cli.listMaterials = true;
+  return std::nullopt;
+}
+
 // Whether a command-line word is one of the option's spellings ("-h, --help" has two).
 bool Spells(const CliOption& option, std::string_view word) {
   std::string_view names = option.name;
@@ -289,6 +301,9 @@ const std::vector<CliOption>& CliOptions() {
       {"--record", "N", "run the stored design numbered N (编号) as 重算 then 下一步 would", TakeRecord},
       {"--list", "", "print number, model and sheet date of every stored design", TakeList},
       {"--compare", "", "print 2 to 4 designs (files, --record N) side by side; with --csv as CSV", TakeCompare},
+      {"--materials", "FILE", "the materials library of the grades and lamination curves (default: the shipped one)",
+       TakeMaterials},
+      {"--list-materials", "", "print every material of the library: kind, name, key=value pairs", TakeListMaterials},
       {"-h, --help", "", "show this help and end", TakeHelp},
       {"--version", "", "show the version and end", TakeVersion},
   };
@@ -384,6 +399,10 @@ CliParse ParseCommandLine(const std::vector<std::string>& args) {
   const bool sizeGiven = state.sizeGiven;
   const bool outputChosen = state.outputChosen;
   if (cli.help || cli.version) return CliParse{std::move(cli), {}};  // nothing else is done
+  if (cli.listMaterials) {
+    if (args.size() != (cli.materialsPath.empty() ? 1u : 3u)) return fail("--list-materials goes only with --materials FILE");
+    return CliParse{std::move(cli), {}};
+  }
   cli.outputGiven = outputChosen;
   if (std::string conflict = StoreConflict(cli); !conflict.empty()) return failExport(std::move(conflict));
   if (cli.designPaths.size() > 1 && !cli.compare) {

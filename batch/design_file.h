@@ -8,16 +8,19 @@
 // first is skipped; a text that is not UTF-8 is refused with the first line holding a bad byte.
 // Lines "cal.NAME=value" carry the calibration factors (phi, ct, r, ujb, p0); a design without them
 // runs uncalibrated. A line "model=consistent" runs the consistent model; "model=classic" or no line
-// the classic one.
+// the classic one. Lines "magnetGrade=NAME" and "brushGrade=NAME" name grades of the materials
+// library (batch/material_grades.h applies them); blanks around the name are dropped.
 #pragma once
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "engine/calc_model.h"
 #include "engine/calibration.h"
+#include "engine/materials.h"
 #include "engine/motor_design.h"
 
 namespace tessavar {
@@ -32,6 +35,11 @@ struct DesignInput {
   SlotShape slotShape = SlotShape::Pear;
   std::string grade = "DR510-50";
   CalibrationFactors calibration;  // "cal.*" lines
+  std::string magnetGrade;         // "magnetGrade=" line: a magnet grade of the materials library; "" none
+  std::string brushGrade;          // "brushGrade=" line: a brush grade of the materials library; "" none
+  // The library the lamination curves of a run come from (and the grades, see batch/material_grades.h);
+  // none: the classic curves built into the engine.
+  std::shared_ptr<const MaterialLibrary> materials;
   CalcModel model = CalcModel::Classic;  // the "model" line
 };
 

@@ -229,6 +229,7 @@ RunResult RunDesign(const DesignInput& design, const RunOptions& options) {
                                   sheetWanted ? &sheetFiles : nullptr, sheetWanted ? &sheetView : nullptr, &ask,
                                   &clock});
   engine.SetCalibration(options.factors ? *options.factors : design.calibration);
+  engine.SetMaterials(design.materials);
   engine.SetModel(options.model ? *options.model : design.model);
 
   const auto keepBoxes = [&] {

@@ -18,6 +18,7 @@
 #include <utility>
 
 #include "common/gbk_text.h"
+#include "common/numeric_text.h"
 #include "common/utf8.h"
 #include "batch/active_mass.h"
 #include "batch/design_run.h"
@@ -56,13 +57,8 @@ std::string_view Trimmed(std::string_view s) {
   return s;
 }
 
-std::optional<double> NumberOf(std::string_view text) {
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  double v = 0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-  if (text.empty() || ec != std::errc() || end != text.data() + text.size() || !std::isfinite(v)) return std::nullopt;
-  return v;
-}
+// A number as the problem file and the design's boxes hold it: the one strict reader.
+std::optional<double> NumberOf(std::string_view text) { return ParseStrictNumber(text); }
 
 template <class T>
 std::optional<T> WholeOf(std::string_view text) {
@@ -70,13 +66,6 @@ std::optional<T> WholeOf(std::string_view text) {
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
   if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
   return v;
-}
-
-// %.9g in the C locale.
-std::string G9(double v) {
-  char buf[64];
-  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 9);
-  return ec == std::errc() ? std::string(buf, end) : std::string("nan");
 }
 
 // Decimals after the point of a number as typed ("0.10" has 2, "5" none).

@@ -2,6 +2,8 @@
 // chart's points, the texts composed only when asked, and the factors given over the design's own.
 #include "batch/design_run.h"
 
+#include "batch/active_mass.h"
+
 #include <gtest/gtest.h>
 
 #include "batch/batch_run.h"
@@ -78,6 +80,9 @@ TEST(RunDesign, ChosenTorquesAreKeptApartFromTheRatedRecord) {
   for (const FieldInfo& f : FieldTable()) {
     if (const auto text = chosen.points[1].record.Text(f.name)) lastDump += std::string(f.name) + "=" + *text + "\n";
   }
+  // and the two lines the dump forms from the record's geometry and weights
+  InsertDumpLine(lastDump, "magnetVolume", MagnetVolume(chosen.points[1].record.values));
+  InsertDumpLine(lastDump, "mass", ActiveMassOf(chosen.points[1].record.values).total());
   EXPECT_EQ(chosen.dump.substr(0, lastDump.size()), lastDump);
   // the rules stay those of the rated point
   EXPECT_EQ(RuleLines(chosen.rules), RuleLines(rated.rules));
@@ -181,9 +186,9 @@ const CompareRow& Row(const CompareTable& table, std::string_view name) {
 }
 
 // A design against itself saved with the box texts its run filled in (the performance window's
-// brush drop, stray loss, wire and turns): the texts differ, the values the runs used do not. The one
-// exception is the classic's own: a wire the run picks records the 35 % fill it aimed at, a wire
-// typed in the fill it gives, so a design saved with its picked wire shows that fill as it is.
+// brush drop, stray loss, wire and turns): the texts differ, the values the runs used do not. The
+// slot fill is the wire's own on both sides, though the classic record keeps the 35 % it aimed at
+// for a wire the run picks.
 TEST(Compare, ADesignAgainstItselfSavedWithTheFilledTextsDiffersNowhere) {
   for (const char* example : {"ferrite-arc-pear", "flat-bottom-slot", "ring-magnet", "circular-slot-4pole"}) {
     const DesignInput design = Example(example);
@@ -207,13 +212,12 @@ TEST(Compare, ADesignAgainstItselfSavedWithTheFilledTextsDiffersNowhere) {
       const CompareTable table = CompareDesigns({{"A", design}, {"B", *reread.design}}, options);
       bool textsDiffer = false;
       for (const CompareRow& row : table.rows) {
-        const bool pickedWire = wireToo && row.name == "slotFill" && ValOf(text("TxtDm")).value_or(0) == 0;
-        EXPECT_EQ(row.differs, pickedWire && row.values[0] != row.values[1])
+        EXPECT_FALSE(row.differs)
             << example << " " << row.name << ": " << row.values[0] << " | " << row.values[1];
         textsDiffer = textsDiffer || row.values[0] != row.values[1];
       }
       if (ValOf(text("Txtujb")).value_or(0) == 0) EXPECT_TRUE(textsDiffer) << example;
-      if (!wireToo) EXPECT_EQ(CompareText(table).find("\n* "), std::string::npos) << example;
+      EXPECT_EQ(CompareText(table).find("\n* "), std::string::npos) << example;
     }
   }
 }
