@@ -8,6 +8,7 @@
 #include <bitset>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -143,7 +144,9 @@ class DesignEngine {
   void ComputeToothWidth();
   void ComputeCarterAndMagnetPath();
   void FillPerformanceDefaults();
-  static bool StepsMoveOneWay(const MotorDesign& d);
+  bool StepsMoveOneWay(const MotorDesign& d) const;
+  std::span<const CurveSegment> LaminationCurve() const;
+  bool LaminationCurveNeverFalls() const;
   std::optional<float> FirstStepThatCanBalance(float last);
   bool EndWithLastStep(float last);
   void StepDownToBalance(float last, bool monotone);

@@ -261,8 +261,9 @@ bool PositiveFinite(double x) { return std::isfinite(x) && x > 0.0; }
 //      [Br/2, Br] with Br/2 >= 1 and is below 2^24, so subtracting 1 is exact in 32 bits.
 //  (b) Each formula of EvaluateCircuit is a chain of additions, and of multiplications and divisions
 //      by positive constants, of Bdelta or of fields stored earlier in the same step; the lamination
-//      curves never fall (their slopes are >= 0 and no segment starts below where the one before it
-//      ends, as evaluated; the tables are tested for this). Correctly rounded operations and the
+//      curve in use never falls (its slopes are >= 0 and no segment starts below where the one before
+//      it ends, as evaluated: the built-in tables are tested for this, a library's curve is checked
+//      here). Correctly rounded operations and the
 //      rounding to 32 bits are monotone, so phiTrial, Fdelta, Bt2, Bquery, Hquery, Ft2, Bj2, Fj2,
 //      Bj1, Fj1 and Fsum never rise from one step to the next, and BmMag never rises while
 //      Hm = (Br - BmMag)/um and Fm = 0.8*hMp*Hm never fall.
@@ -286,7 +287,8 @@ bool PositiveFinite(double x) { return std::isfinite(x) && x > 0.0; }
 //      the condition, which is no acceptance either). Once H holds it holds at every later step:
 //      Fm never falls, the rounded product with the positive constant never falls, and Fsum never
 //      rises.
-bool DesignEngine::StepsMoveOneWay(const MotorDesign& d) {
+bool DesignEngine::StepsMoveOneWay(const MotorDesign& d) const {
+  if (!LaminationCurveNeverFalls()) return false;
   const double br = d.Br;
   if (!(br >= 2.0 && br < 16777216.0)) return false;
   double bracket = 0.0;
