@@ -100,8 +100,12 @@ const std::vector<CliOptionHelp>& CliOptions() {
       {"--svg", "FILE", "draw the chart as an SVG picture"},
       {"--pdf", "FILE", "draw the chart as a PDF page"},
       {"--size", "WxH", "size of the chart pictures in pixels (default 513x281)"},
-      {"--calibrate", "MEASURED.csv", "fit the calibration factors to bench points (U,T,n,I) and print them"},
-      {"--factors", "FILE", "apply the calibration factors of FILE (cal.NAME=value lines) to the run"},
+      {"--calibrate", "MEASURED.csv",
+       "fit the calibration factors to bench points (U,T,n,I; one or several voltages) and print them with\n"
+       "                          their standard errors and the fit's rms"},
+      {"--factors", "FILE",
+       "apply the calibration factors of FILE (cal.NAME=value lines) to the run; they replace the design's\n"
+       "                          own cal.* lines whole (a factor FILE leaves out is at its default)"},
       {"--store", "FILE", "the design store (vokt.mdb) for --record and --list"},
       {"--record", "N", "run the stored design numbered N (编号) as 重算 then 下一步 would"},
       {"--list", "", "print number, model and sheet date of every stored design"},
@@ -124,7 +128,11 @@ std::string HelpText() {
   }
   text +=
       "\nExit status: 0 done, 2 stopped by a check of the design (its report on standard error),\n"
-      "1 a usage or file error, 3 measured points refused by --calibrate.\n";
+      "1 a usage or file error, 3 measured points refused by --calibrate.\n"
+      "\nCalibration factors (cal.phi, cal.ct, cal.r, cal.ujb, cal.p0) come from the design file's cal.* lines or,\n"
+      "with --factors, from that file alone. A factor given twice in one file is refused naming both lines;\n"
+      "a factor outside the fit's own bounds (scales 0.3 to 3, brush drop 0 to Un/2; cal.ct 1 in the\n"
+      "consistent model) is refused naming its line.\n";
   return text;
 }
 

@@ -7,14 +7,17 @@
 // is everything after the first '=' as it stands, only a trailing CR dropped. A byte-order mark
 // first is skipped; a text that is not UTF-8 is refused with the first line holding a bad byte.
 // Lines "cal.NAME=value" carry the calibration factors (phi, ct, r, ujb, p0); a design without them
-// runs the classic model.
+// runs the classic model. A factor given on two lines is refused naming both (unlike a box, whose
+// last line counts): two fits pasted into one file are a mistake, not an update.
 #pragma once
 
+#include <array>
 #include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "engine/calc_model.h"
 #include "engine/calibration.h"
 #include "engine/motor_design.h"
 
@@ -30,6 +33,10 @@ struct DesignInput {
   SlotShape slotShape = SlotShape::Pear;
   std::string grade = "DR510-50";
   CalibrationFactors calibration;  // "cal.*" lines
+  // Where each factor came from, "FILE:LINE" (a cal. line of the design, or of a --factors file that
+  // replaced them); empty: not given.
+  std::array<std::string, kFactorCount> calibrationOrigin;
+  CalcModel model = CalcModel::Classic;  // the calculation model the design runs
 };
 
 struct DesignParse {

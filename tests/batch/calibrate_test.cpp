@@ -43,9 +43,9 @@ Measurements BenchOf(DesignInput design, const CalibrationFactors& f) {
   options.output = BatchOutput::Dump;
   const auto d = DumpValues(RunBatch(design, options).out);
   Measurements m;
-  m.U = d.at("Un");
-  m.points.push_back({0, d.at("n0"), d.at("I0")});
-  m.points.push_back({d.at("Tst"), 0, d.at("Ist")});
+  const double U = d.at("Un");
+  m.points.push_back({U, 0, d.at("n0"), d.at("I0")});
+  m.points.push_back({U, d.at("Tst"), 0, d.at("Ist")});
   options.output = BatchOutput::Chart;
   std::istringstream chart(RunBatch(design, options).out);
   std::string line;
@@ -54,7 +54,7 @@ Measurements BenchOf(DesignInput design, const CalibrationFactors& f) {
     int index = 0;
     double T = 0, eta = 0, P2 = 0, AJ = 0, n = 0, I = 0;
     std::istringstream(line) >> index >> T >> eta >> P2 >> AJ >> n >> I;
-    if (k % 30 == 0 && n > 0) m.points.push_back({T, n, I});
+    if (k % 30 == 0 && n > 0 && I < d.at("Ist")) m.points.push_back({U, T, n, I});
   }
   return m;
 }
@@ -89,8 +89,9 @@ TEST(MeasurementsCsv, ReadsUtf8AndGbkWithTheirUnits) {
   ASSERT_TRUE(a.measurements) << a.error;
   EXPECT_EQ(a.encoding, "UTF-8");
   EXPECT_EQ(a.notice, "读入 3 个测量点（U = 12 V，编码 UTF-8）。");
-  EXPECT_EQ(a.measurements->U, 12);
   ASSERT_EQ(a.measurements->points.size(), 3u);
+  EXPECT_EQ(a.measurements->points[0].U, 12);
+  EXPECT_EQ(a.measurements->points[2].line, 4);
   EXPECT_EQ(a.measurements->points[2].T, 100);
   EXPECT_EQ(a.measurements->points[2].n, 2400);
   EXPECT_EQ(a.measurements->points[2].I, 1.1);
@@ -114,6 +115,14 @@ TEST(MeasurementsCsv, ReadsUtf8AndGbkWithTheirUnits) {
   const MeasurementsParse torque = ParseMeasurementsCsv("U [V],T [mN·m],n [rpm],I [A]\n12,1,3000,0.5\n");
   ASSERT_TRUE(torque.measurements);
   EXPECT_NEAR(torque.measurements->points[0].T, 10.1972, 1e-4);
+
+  // A byte-order mark, quoted fields (also the header's) and two voltages.
+  const MeasurementsParse quoted =
+      ParseMeasurementsCsv("\xEF\xBB\xBF\"U [V]\",\"T [g·cm]\",n [r/min],I [A]\n\"12\",0,3500,\"0.2\"\n9.6,0,2700,0.19\n");
+  ASSERT_TRUE(quoted.measurements) << quoted.error;
+  EXPECT_EQ(quoted.notice, "读入 2 个测量点（U = 9.6、12 V，编码 UTF-8）。");
+  EXPECT_EQ(quoted.measurements->points[0].I, 0.2);
+  EXPECT_EQ(quoted.measurements->points[1].U, 9.6);
 }
 
 TEST(MeasurementsCsv, RefusesWithTheLineAndTheFault) {
@@ -128,8 +137,14 @@ TEST(MeasurementsCsv, RefusesWithTheLineAndTheFault) {
       {"U [V],T [kg·m],n [r/min],I [A]\n", "第 1 行：转矩的单位“kg·m”不认识"},
       {"Voltage,T,n,I\n", "第 1 行：表头“Voltage”不是 U、T、n、I 之一"},
       {"U,T,n,I\n12,0,3000,0.2\n\n12,1x,2000,0.5\n", "第 4 行：转矩“1x”不是数字"},
-      {"U,T,n,I\n12,0,3000,0.2\n12,1,2000\n", "第 3 行：电流“”不是数字"},
-      {"U,T,n,I\n12,0,3000,0.2\n24,1,2000,0.5\n", "第 3 行：电压 24 V 与前面的 12 V 不同"},
+      {"U,T,n,I\n12,0,3000,0.2\n12,1,2000\n", "第 3 行：有 3 个字段，表头有 4 个"},
+      {"U,T,n,I\n12,0,3000,0.2\n12,1,2000,,\n", "第 3 行：有 5 个字段，表头有 4 个"},
+      {"U,T,n,I\n12,0,3000,0.2\n12,1,2000,3,5\n", "第 3 行：有 5 个字段，表头有 4 个（小数点须用“.”"},
+      {"U,T,n,I\n12,0,3000,0.2\n12,1,2000,\"3,5\"\n", "第 3 行：电流“3,5”不是数字（小数点须用“.”）"},
+      {"U,T,n,I\n12,0,3000,0.2\n12,1,2000,\"3\n", "第 3 行：引号没有结束"},
+      {"U,T,n,I\n12,0,3000,0.2\n12,1,2000,1e308\n", "第 3 行：电流 I = 1e+308 A 不像实测值"},
+      {"U,T,n,I\n12,0,3000,0.2\n12,1e-300,2000,0.5\n", "第 3 行：转矩 T = 1e-300 g·cm 不像实测值"},
+      {"U,T,n,I\n12,0,3000,0.2\n12,1,2000,nan\n", "第 3 行：电流“nan”不是数字"},
       {"U,T,n,I\n\xFF\xFF,0,0,0\n", "既不是 UTF-8 也不是 GBK"},
   };
   for (const auto& c : cases) {
