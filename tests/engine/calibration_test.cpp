@@ -25,18 +25,19 @@ struct CalibratedMotor : ::testing::Test {
   }
   ModelConstants ClassicConstants() { return ModelConstants::Of(RatedWith({})); }
   // What a bench would measure on a motor that follows the engine with these factors: no-load,
-  // stall and load points up to 20 % of the starting torque, at the rated voltage. The classic
-  // speed falls to zero well before the starting torque, so only points that still turn count.
+  // stall and four load points, at the rated voltage. The classic load current reaches the starting
+  // current well before the starting torque (its torque constant is not the starting torque's), and
+  // no bench reads a load current above the stall current: the load points stay below that torque.
   Measurements BenchPoints(const CalibrationFactors& f) {
     MotorDesign& d = RatedWith(f);
     Measurements m;
     const double U = d.Un;
     m.points.push_back({U, 0, d.n0, d.I0});
     m.points.push_back({U, d.Tst, 0, d.Ist});
-    const float tst = d.Tst;
+    const double top = std::min<double>(d.Tst, d.Ist * d.CT - d.T0);
     const float n0 = d.n0;
-    for (double share : {0.02, 0.05, 0.1, 0.2}) {
-      d.T2 = static_cast<float>(share * tst);
+    for (double share : {0.1, 0.3, 0.5, 0.7}) {
+      d.T2 = static_cast<float>(share * top);
       rig.engine.CalcPerformancePoint();
       if (d.n > 0.05f * n0) m.points.push_back({U, d.T2, d.n, d.I});
     }
@@ -202,15 +203,17 @@ TEST_F(CalibratedMotor, PointsAtOneTorqueOnlyAreRefused) {
 }
 
 // What a bench measures on a motor that follows the model: at each voltage the no-load and stall
-// points and load points up to half the stall torque that still turn.
+// points and four load points below the torque at which the load current reaches the stall current.
 Measurements ModelBench(const ModelConstants& c, const CalibrationFactors& f, std::initializer_list<double> voltages) {
   const CalibratedModel model(c, f);
   Measurements m;
   for (const double U : voltages) {
     m.points.push_back({U, 0, model.SpeedAt(model.I0(), U), model.I0()});
     m.points.push_back({U, model.Tst(U), 0, model.Ist(U)});
-    for (const double share : {0.05, 0.12, 0.25, 0.4}) {
-      const ModelPoint p = model.PointAt(share * model.Tst(U), U);
+    const double perAmpere = 1 / (model.CurrentAt(1) - model.CurrentAt(0));  // g·cm per A
+    const double top = std::min(model.Tst(U), (model.Ist(U) - model.I0()) * perAmpere);
+    for (const double share : {0.1, 0.3, 0.5, 0.7}) {
+      const ModelPoint p = model.PointAt(share * top, U);
       if (p.n > 0.05 * m.points[m.points.size() - 2].n && p.I < model.Ist(U)) m.points.push_back({U, p.T, p.n, p.I});
     }
   }
