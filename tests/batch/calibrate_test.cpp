@@ -287,7 +287,7 @@ TEST(CalcCommand, AnotherMotorsPointsGiveAWarning) {
   EXPECT_GT(CommentValue(fit.out, "rms"), 2) << fit.out;
   EXPECT_NE(fit.out.find("\n# warning: the model does not fit the points"), std::string::npos) << fit.out;
   const Outcome asCsv = Calc(std::string(TESSAVAR_EXAMPLES) + "/ferrite-arc-pear.design --calibrate " + csv + " --csv");
-  EXPECT_NE(asCsv.out.find(",the model does not fit the points"), std::string::npos) << asCsv.out;
+  EXPECT_NE(asCsv.out.find(",\"the model does not fit the points"), std::string::npos) << asCsv.out;
   std::filesystem::remove_all(dir);
 }
 

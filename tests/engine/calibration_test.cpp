@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <random>
+#include <span>
 
 #include "tests/engine/engine_rig.h"
 
@@ -227,7 +228,8 @@ TEST_F(CalibratedMotor, TwoVoltagesGiveEveryFactorWithItsStandardError) {
   std::mt19937 random(20261213);
   std::normal_distribution<double> noise(0, 0.005);
   int trials = 0;
-  for (const CalibrationFactors& f : kKnownFactors) {
+  // The last known set leaves the sample motor too little voltage to turn at 0.8 Un.
+  for (const CalibrationFactors& f : std::span(kKnownFactors).first(3)) {
     const Measurements exact = ModelBench(classic, f, {classic.Un, 0.8 * classic.Un});
     ASSERT_GE(exact.points.size(), 8u);
     const CalibrationResult r = Calibrate(classic, exact);
