@@ -6,6 +6,8 @@
 #include <random>
 #include <span>
 
+#include "engine/calibration_chart.h"
+#include "engine/recording_surface.h"
 #include "tests/engine/engine_rig.h"
 
 namespace tessavar::testing {
@@ -308,6 +310,43 @@ TEST_F(CalibratedMotor, FactorsOutsideTheFitsBoundsAreRefused) {
   EXPECT_NE(why.find("cal.ujb=11 puts the brush drop at"), std::string::npos) << why;
   EXPECT_EQ(factor, kUjbIndex);
   EXPECT_NE(FactorsOutsideBounds(c, {1, 1, 1, -c.ujb - 0.1, 1}, &factor), "");
+}
+
+// The calibration chart's axes hold every measured point and every calibrated curve, whatever the
+// classic chart's scales were; the crosses and curves drawn all lie inside the plot.
+TEST_F(CalibratedMotor, TheCalibrationChartHoldsEveryPointAndCurve) {
+  const ModelConstants c = ClassicConstants();
+  const CalibrationFactors f{1.1, 0.8, 1.3, 0.4, 1.5};
+  Measurements m = ModelBench(c, f, {c.Un, 0.8 * c.Un});
+  m.points.push_back({1.3 * c.Un, 0, 1.4 * CalibratedModel(c, f).SpeedAt(0, c.Un), 0.02});  // faster than any curve
+  CalibrationOverlay overlay{c, f, &m};
+  const CalibrationChartAxes axes = CalibrationAxes(overlay);
+  const CalibratedModel model(c, f);
+  for (const MeasuredPoint& p : m.points) {
+    EXPECT_LE(p.T, axes.T);
+    EXPECT_LE(p.n, axes.n);
+    EXPECT_LE(p.I, axes.I);
+  }
+  for (const double U : m.Voltages()) {
+    EXPECT_LE(model.Tst(U), axes.T);
+    EXPECT_LE(model.SpeedAt(model.I0(), U), axes.n);
+    EXPECT_LE(model.CurrentAt(axes.T), axes.I);
+    EXPECT_LE(model.Ist(U), axes.I);
+  }
+  RecordingSurface surface;
+  DrawCalibrationChart(surface, overlay);
+  int lines = 0;
+  for (const SurfaceOp& op : surface.ops) {
+    if (op.kind != SurfaceOp::Kind::Line) continue;
+    ++lines;
+    for (const double v : {op.a, op.b, op.c, op.d}) {
+      EXPECT_GE(v, -1.5);
+      EXPECT_LE(v, 104.5);
+    }
+  }
+  // The frame and grid, two curves of 150 pieces per voltage (the speed until it reaches 0), the crosses.
+  EXPECT_GT(lines, 2 * 150 + 2 * static_cast<int>(m.points.size()));
+  EXPECT_EQ(surface.ops.back().kind, SurfaceOp::Kind::FontSize);
 }
 
 TEST(CalibrationFactorText, ReadsAndRefuses) {
