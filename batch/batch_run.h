@@ -1,20 +1,13 @@
-// One design through the engine without windows, as the batch command runs it.
-//
-// Every run builds its own engine, field boxes, picture box and in-memory sheet files, so several
-// runs may go on at once on different threads. Nothing here touches the disk or the terminal.
+// One design as the batch command prints it: the run (RunDesign) and the text of the output mode.
 #pragma once
 
+#include <functional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "engine/design_rules.h"
-#include "engine/design_engine.h"
-#include "engine/memory_ports.h"
-#include "engine/recording_surface.h"
-#include "engine/ports.h"
 #include "batch/design_file.h"
-#include "batch/memory_sheet_files.h"
+#include "batch/design_run.h"
 
 namespace tessavar {
 
@@ -28,9 +21,7 @@ struct BatchOptions {
   BatchOutput output = BatchOutput::Sheet;
   bool check = false;                // the design rules' lines after the output
   RuleSettings rules = DefaultRuleSettings();
-  // When set: no output text; after a completed run, the texts of these record fields as the dump
-  // writes them (empty for a field no statement assigned) go to BatchResult::fields.
-  const std::vector<std::string_view>* fields = nullptr;
+  std::function<void(const ChartDraw& draw)> pictures;  // see RunOptions::pictures
 };
 
 struct BatchResult {
@@ -39,38 +30,12 @@ struct BatchResult {
   std::string reports;  // one report line each, LF-ended
   std::vector<RuleResult> rules;  // after the run, the recalculation and the chosen torques; all
                                   // n/a after a stopping report
-  std::vector<std::string> fields;  // see BatchOptions::fields
 };
+
+// The run options of the batch options: date, recalculation, torques, rules and pictures, no text
+// asked.
+RunOptions RunOptionsOf(const BatchOptions& options);
 
 BatchResult RunBatch(const DesignInput& design, const BatchOptions& options);
-
-// The design's box texts, options and grade as the windows would hand them to the engine.
-MapFieldPort DesignBoxes(const DesignInput& design);
-
-// The in-memory ports of one run without windows and the engine over them: the design's boxes, a
-// recording picture box, sheet files and view in memory, the prompt's answer and the sheet's date
-// (MM-DD-YYYY). Reports go to the caller's port; the design's calibration factors are the engine's.
-struct BatchRig {
-  BatchRig(const DesignInput& design, const std::string& date, ReportPort& reports);
-  BatchRig(const BatchRig&) = delete;
-  BatchRig& operator=(const BatchRig&) = delete;
-
-  MapFieldPort fields;
-  RecordingSurface surface;
-  MemorySheetFiles sheetFiles;
-  TextSheetView sheetView;
-  FixedAsk ask;
-  FixedClock clock;
-  DesignEngine engine;
-};
-
-// "report: KIND tab=N|- focus=NAME|- select=0|1 stops=0|1 TEXT" (no line end).
-std::string ReportLine(const InputReport& report);
-
-// One point of the chart's torque sweep (position k counts from 1).
-struct ChartPoint {
-  int k = 0;
-  float T2 = 0, eta = 0, P2 = 0, AJ = 0, n = 0, I = 0;
-};
 
 }  // namespace tessavar

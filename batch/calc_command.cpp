@@ -179,6 +179,14 @@ int RunCalcCommand(int argc, char** argv, const PictureWriter& pictures) {
     return 0;
   }
   if (cli.list) return RunListCommand(cli);
+  if (!cli.rulesPath.empty()) {
+    const RulesParse rules = ReadRulesFile(cli.rulesPath);
+    if (!rules.settings) {
+      std::fprintf(stderr, "tessavar-calc: %s\n", rules.error.c_str());
+      return 1;
+    }
+    cli.options.rules = *rules.settings;
+  }
   if (cli.compare) {
     cli.options.date = cli.date ? *cli.date : TodayText();
     return RunCompareCommand(cli);
@@ -188,14 +196,6 @@ int RunCalcCommand(int argc, char** argv, const PictureWriter& pictures) {
     std::fprintf(stderr, "tessavar-calc: %s\n", design.error.c_str());
     return 1;
   }
-  if (!cli.rulesPath.empty()) {
-    const RulesParse rules = ReadRulesFile(cli.rulesPath);
-    if (!rules.settings) {
-      std::fprintf(stderr, "tessavar-calc: %s\n", rules.error.c_str());
-      return 1;
-    }
-    cli.options.rules = *rules.settings;
-  }
   cli.options.date = cli.date ? *cli.date : TodayText();
   if (!cli.calibrate.empty()) return RunCalibrateCommand(*design.design, cli);
   if (!cli.factors.empty() && !ApplyFactorsFile(cli.factors, *design.design)) return 1;
@@ -204,28 +204,35 @@ int RunCalcCommand(int argc, char** argv, const PictureWriter& pictures) {
     return 1;
   }
   if (!cli.sweeps.empty()) return RunSweepCommand(*design.design, cli);
-  if (cli.csv) {
-    const ChartCsvResult chart = ChartCsv(*design.design, cli.options);
-    Write(stderr, chart.reports);
-    Write(stdout, chart.csv);
+  // One run gives the output and the pictures; a picture that cannot be written is told after the
+  // output and the reports.
+  std::string pictureError;
+  if (WantsPictures(cli)) {
+    cli.options.pictures = [&](const ChartDraw& draw) { pictureError = pictures(draw, cli); };
+  }
+  const auto finish = [&](int exitCode) {
     if (std::fflush(stdout) != 0) {
       std::fprintf(stderr, "tessavar-calc: cannot write the output\n");
       return 1;
     }
-    if (chart.exitCode == 0 && WantsPictures(cli)) return pictures(*design.design, cli, false);
-    return chart.exitCode;
+    if (exitCode == 0 && !pictureError.empty()) {
+      std::fprintf(stderr, "tessavar-calc: %s\n", pictureError.c_str());
+      return 1;
+    }
+    return exitCode;
+  };
+  if (cli.csv) {
+    const ChartCsvResult chart = ChartCsv(*design.design, cli.options);
+    Write(stderr, chart.reports);
+    Write(stdout, chart.csv);
+    return finish(chart.exitCode);
   }
   // Pictures alone print nothing on standard output; with an output mode, that output comes first.
-  if (WantsPictures(cli) && !cli.outputGiven && !cli.options.check) return pictures(*design.design, cli, true);
+  if (WantsPictures(cli) && !cli.outputGiven && !cli.options.check) cli.options.output = BatchOutput::None;
   const BatchResult result = RunBatch(*design.design, cli.options);
   Write(stderr, result.reports);
   Write(stdout, cli.gbk ? Utf8ToGbk(result.out).bytes : result.out);
-  if (std::fflush(stdout) != 0) {
-    std::fprintf(stderr, "tessavar-calc: cannot write the output\n");
-    return 1;
-  }
-  if (result.exitCode == 0 && WantsPictures(cli)) return pictures(*design.design, cli, false);
-  return result.exitCode;
+  return finish(result.exitCode);
 }
 
 }  // namespace tessavar

@@ -3,15 +3,16 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 #include "batch/batch_run.h"
 #include "batch/cli_args.h"
 
 namespace tessavar {
 
-// Writes the chart pictures a command line asks for, after its other output; printReports is set
-// when the run's reports have not been printed yet. Returns the exit code.
-using PictureWriter = std::function<int(const DesignInput& design, const CliArgs& cli, bool printReports)>;
+// Writes the chart pictures a command line asks for with the drawing of a completed run; returns an
+// error text, empty when every picture was written.
+using PictureWriter = std::function<std::string(const ChartDraw& draw, const CliArgs& cli)>;
 
 bool WantsPictures(const CliArgs& cli);
 

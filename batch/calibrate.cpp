@@ -10,11 +10,8 @@
 #include <sstream>
 
 #include "common/gbk_text.h"
-#include "engine/design_engine.h"
-#include "engine/memory_ports.h"
-#include "engine/recording_surface.h"
 #include "batch/csv.h"
-#include "batch/memory_sheet_files.h"
+#include "batch/design_run.h"
 
 namespace tessavar {
 
@@ -347,30 +344,17 @@ FactorsParse ReadFactorsFile(const std::string& path) {
 
 CalibrationRun RatedConstants(const DesignInput& design, const BatchOptions& options) {
   CalibrationRun run;
-  MapFieldPort fields = DesignBoxes(design);
-  RecordingReportPort reports;
-  RecordingSurface surface;
-  MemorySheetFiles sheetFiles;
-  TextSheetView sheetView;
-  FixedAsk ask;
-  FixedClock clock(options.date);
-  DesignEngine engine(EnginePorts{&fields, &reports, &surface, &sheetFiles, &sheetView, &ask, &clock});
-  const auto stopped = [&] {
-    for (const InputReport& r : reports.reports) run.reports += ReportLine(r) + "\n";
-    for (const InputReport& r : reports.reports) {
-      if (r.stops) return true;
-    }
-    return false;
-  };
-  bool stop = engine.RunInputStage() == DesignEngine::RunOutcome::Stopped;
-  if (!stop && options.recalc) engine.ReadWindingOverrides();
-  // The reports are kept whether or not the stage said it stopped: a refused design says why.
-  const bool reportedStop = stopped();
-  if (stop || reportedStop) {
+  RunOptions classic = RunOptionsOf(options);
+  classic.torques.clear();
+  classic.pictures = nullptr;
+  classic.factors = CalibrationFactors{};  // the fit starts from the design's own formulas
+  const RunResult result = RunDesign(design, classic);
+  run.reports = result.ReportLines();
+  if (!result.completed()) {
     run.exitCode = 2;
     return run;
   }
-  run.constants = ModelConstants::Of(engine.design(), design.model);
+  run.constants = ModelConstants::Of(result.rated.values, design.model);
   return run;
 }
 

@@ -16,15 +16,16 @@ std::string G9(double v) {
 
 }  // namespace
 
-ChartCsvResult ChartCsv(const DesignInput& design, const BatchOptions& options) {
-  ChartSession session(design, options);
-  const bool completed = session.Run();
-  ChartCsvResult result{completed ? 0 : 2, {}, session.reports()};
-  if (!completed) return result;
-  RecordingSurface surface;  // the drawing itself is not needed, only the points of its sweep
-  session.Draw(surface);
-  result.csv = ChartPointsCsv(session.points());
+ChartCsvResult ChartCsv(const DesignInput& design, RunOptions run) {
+  run.chart = true;
+  const RunResult r = RunDesign(design, run);
+  ChartCsvResult result{r.exitCode, {}, r.ReportLines()};
+  if (r.completed()) result.csv = ChartPointsCsv(r.chart);
   return result;
+}
+
+ChartCsvResult ChartCsv(const DesignInput& design, const BatchOptions& options) {
+  return ChartCsv(design, RunOptionsOf(options));
 }
 
 std::string ChartPointsCsv(const std::vector<DesignEngine::ChartPoint>& points) {
@@ -35,40 +36,6 @@ std::string ChartPointsCsv(const std::vector<DesignEngine::ChartPoint>& points) 
     csv += CsvRecord({G9(p.T2), G9(etaPercent), G9(p.P2), G9(p.AJ), G9(p.n), G9(p.I)});
   }
   return csv;
-}
-
-void ChartSession::LinePort::Present(const InputReport& report) {
-  lines += ReportLine(report);
-  lines += '\n';
-  if (report.stops) stopped = true;
-}
-
-ChartSession::ChartSession(const DesignInput& design, const BatchOptions& options)
-    : options_(options),
-      engine_(EnginePorts{&fields_, &reports_, &recording_, &sheetFiles_, &sheetView_, &ask_, &clock_}) {
-  fields_ = DesignBoxes(design);
-  clock_.date = options.date;
-  engine_.SetCalibration(design.calibration);
-}
-
-bool ChartSession::Run() {
-  if (engine_.RunInputStage() == DesignEngine::RunOutcome::Stopped || reports_.stopped) return false;
-  if (options_.recalc) {
-    engine_.ReadWindingOverrides();
-    if (reports_.stopped) return false;
-  }
-  for (const std::string& torque : options_.torques) {
-    ask_.answer = torque;
-    engine_.CalcChosenTorquePoint();
-    if (reports_.stopped) return false;
-  }
-  return true;
-}
-
-void ChartSession::Draw(OutputSurface& surface) {
-  surface.SetForeColor(recording_.ForeColor());
-  const PortOverride drawing(engine_.ports().surface, &surface);
-  engine_.DrawWorkingCharacteristics();
 }
 
 }  // namespace tessavar

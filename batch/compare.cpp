@@ -1,12 +1,15 @@
 #include "batch/compare.h"
 
 #include <algorithm>
-#include <map>
+#include <charconv>
+#include <cmath>
+#include <optional>
 
-#include "batch/chart_export.h"
 #include "batch/csv.h"
+#include "batch/design_run.h"
+#include "batch/sweep.h"
+#include "common/numeric_text.h"
 #include "engine/box_names.h"
-#include "engine/recording_surface.h"
 
 namespace tessavar {
 
@@ -37,27 +40,43 @@ constexpr Caption kInputCaptions[] = {
 };
 static_assert(std::size(kInputCaptions) == kInputBoxNames.size() + kPerformanceBoxNames.size());
 
-// The results of the run, as the record holds them after it (the dump's names and texts).
-constexpr Caption kResultCaptions[] = {
-    {"Bdelta", "气隙磁密", "Gs"},      {"phiDelta", "每极气隙磁通", "Mx"}, {"BmMag", "磁钢工作点磁密", "Gs"},
-    {"Ws", "每线圈匝数", ""},          {"Dm", "绕组裸线直径", "mm"},       {"slotFill", "槽满率", "%"},
-    {"J", "电流密度", "A/mm²"},        {"AJ", "热负荷", "A/cm·A/mm²"},     {"Rhot", "热态电阻", "Ω"},
-    {"T2", "负载转矩", "g·cm"},        {"n", "负载转速", "r/min"},         {"I", "负载电流", "A"},
-    {"P2", "输出功率", "W"},           {"eta", "效率", ""},                {"n0", "空载转速", "r/min"},
-    {"I0", "空载电流", "A"},           {"Ist", "起动电流", "A"},           {"Tst", "起动转矩", "g·cm"},
+// The results of the run, as the record holds them at the rated point: the field, its caption and
+// unit, and whether it is shown in percent (the record keeps the efficiency as a fraction). Fluxes
+// are in maxwell (Gs·cm²), the figures the design sheet prints for them.
+struct ResultCaption {
+  std::string_view name, label, unit;
+  bool percent = false;
+};
+constexpr ResultCaption kResultCaptions[] = {
+    {"Bdelta", "气隙磁密", "Gs"},      {"Bt2", "转子齿磁密", "Gs"},         {"Bj2", "转子轭磁密", "Gs"},
+    {"Bj1", "机壳磁密", "Gs"},         {"phiDelta", "每极气隙磁通", "Mx"},  {"phiM", "磁钢每极磁通", "Mx"},
+    {"BmMag", "磁钢工作点磁密", "Gs"}, {"Ws", "每线圈匝数", ""},            {"Dm", "绕组裸线直径", "mm"},
+    {"slotFill", "槽满率", "%"},       {"J", "电流密度", "A/mm²"},          {"AJ", "热负荷", "A/cm·A/mm²"},
+    {"Rhot", "热态电阻", "Ω"},         {"T2", "负载转矩", "g·cm"},          {"n", "负载转速", "r/min"},
+    {"I", "负载电流", "A"},            {"P2", "输出功率", "W"},             {"eta", "效率", "%", true},
+    {"n0", "空载转速", "r/min"},       {"I0", "空载电流", "A"},             {"Ist", "起动电流", "A"},
+    {"Tst", "起动转矩", "g·cm"},
 };
 
-std::map<std::string, std::string> DumpFields(const std::string& dump) {
-  std::map<std::string, std::string> fields;
-  std::size_t start = 0;
-  while (start < dump.size()) {
-    std::size_t end = dump.find('\n', start);
-    if (end == std::string::npos) end = dump.size();
-    const std::string line = dump.substr(start, end - start);
-    if (const std::size_t eq = line.find('='); eq != std::string::npos) fields[line.substr(0, eq)] = line.substr(eq + 1);
-    start = end + 1;
+// The boxes the engine stores in 16-bit whole numbers (poles, commutator segments, turns per coil).
+bool IsWholeNumberBox(std::string_view box) { return box == "Txtp" || box == "TxtK" || box == "TxtWs"; }
+
+// What the run made of a box text: the number the engine stores from it (a 32-bit real, or a 16-bit
+// whole number), so that texts of one value ("2", "2.00000002384186") count as the same; the model
+// name and a text giving no storable number count as they stand.
+std::string StoredValueKey(std::string_view box, const std::string& text) {
+  if (box == "TxtType") return "text:" + text;
+  const std::optional<double> v = ValOf(text);
+  if (!v) return "text:" + text;
+  if (IsWholeNumberBox(box)) {
+    const std::optional<int16_t> whole = RoundHalfEven(*v);
+    return whole ? "whole:" + std::to_string(*whole) : "text:" + text;
   }
-  return fields;
+  const float stored = static_cast<float>(*v);
+  if (!std::isfinite(stored)) return "text:" + text;
+  char buf[32];
+  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, stored);
+  return "real:" + std::string(buf, ec == std::errc() ? end : buf);
 }
 
 // Columns on a terminal: two for a wide (CJK) character, one for any other.
@@ -81,45 +100,41 @@ std::string Padded(const std::string& text, std::size_t width) {
 
 CompareTable CompareDesigns(const std::vector<ComparedDesign>& designs, const BatchOptions& options) {
   CompareTable table;
-  BatchOptions dumpOptions = options;
-  dumpOptions.output = BatchOutput::Dump;
-  dumpOptions.check = false;
-  std::vector<std::map<std::string, std::string>> results;
-  std::vector<bool> completed;
+  RunOptions runOptions = RunOptionsOf(options);
+  runOptions.pictures = nullptr;
+  runOptions.chart = true;
+  std::vector<RunResult> runs;
   for (const ComparedDesign& d : designs) {
     table.titles.push_back(d.title);
-    const BatchResult run = RunBatch(d.design, dumpOptions);
-    for (std::size_t start = 0; start < run.reports.size();) {
-      std::size_t end = run.reports.find('\n', start);
-      if (end == std::string::npos) end = run.reports.size();
-      table.reports += d.title + ": " + run.reports.substr(start, end - start) + "\n";
-      start = end + 1;
-    }
-    completed.push_back(run.exitCode == 0);
-    results.push_back(DumpFields(run.out));
-    std::vector<DesignEngine::ChartPoint> points;
-    if (run.exitCode == 0) {
-      ChartSession session(d.design, options);
-      if (session.Run()) {
-        RecordingSurface surface;
-        session.Draw(surface);
-        points = session.points();
-      }
-    }
-    table.points.push_back(std::move(points));
+    RunResult run = RunDesign(d.design, runOptions);
+    for (const InputReport& r : run.reports) table.reports += d.title + ": " + ReportLine(r) + "\n";
+    table.points.push_back(run.completed() ? run.chart : std::vector<DesignEngine::ChartPoint>());
+    runs.push_back(std::move(run));
   }
 
-  const auto add = [&](CompareRow row) {
-    row.differs = std::adjacent_find(row.values.begin(), row.values.end(), std::not_equal_to<>()) != row.values.end();
+  // A row differs when the values the runs used differ (keys, one per design), whatever the texts.
+  const auto add = [&](CompareRow row, const std::vector<std::string>& keys) {
+    row.differs = std::adjacent_find(keys.begin(), keys.end(), std::not_equal_to<>()) != keys.end();
     table.rows.push_back(std::move(row));
+  };
+  const auto addByValues = [&](CompareRow row) {
+    const std::vector<std::string> keys = row.values;
+    add(std::move(row), keys);
   };
   for (const Caption& c : kInputCaptions) {
     CompareRow row{std::string(c.name), std::string(c.label), std::string(c.unit), false, {}, false};
-    for (const ComparedDesign& d : designs) {
-      const auto it = d.design.texts.find(c.name);
-      row.values.push_back(it == d.design.texts.end() ? std::string() : it->second);
+    std::vector<std::string> keys;
+    for (std::size_t i = 0; i < designs.size(); ++i) {
+      const auto it = designs[i].design.texts.find(c.name);
+      row.values.push_back(it == designs[i].design.texts.end() ? std::string() : it->second);
+      // A performance box the run filled in counts with the text the run left in it.
+      std::string used = row.values.back();
+      for (std::size_t b = 0; b < kPerformanceBoxNames.size(); ++b) {
+        if (kPerformanceBoxNames[b] == c.name) used = runs[i].performanceBoxes[b];
+      }
+      keys.push_back(StoredValueKey(c.name, used));
     }
-    add(std::move(row));
+    add(std::move(row), keys);
   }
   {
     CompareRow grade{"CmbCL", "冲片材料", "", false, {}, false};
@@ -132,18 +147,32 @@ CompareTable CompareDesigns(const std::vector<ComparedDesign>& designs, const Ba
       material.values.emplace_back(NameOf(d.design.magnetMaterial));
       slot.values.emplace_back(NameOf(d.design.slotShape));
     }
-    for (CompareRow* row : {&grade, &shape, &material, &slot}) add(std::move(*row));
+    for (CompareRow* row : {&grade, &shape, &material, &slot}) addByValues(std::move(*row));
   }
   CompareRow status{"run", "计算", "", true, {}, false};
-  for (bool done : completed) status.values.push_back(done ? "完成" : "中止");
-  add(std::move(status));
-  for (const Caption& c : kResultCaptions) {
+  for (const RunResult& run : runs) status.values.push_back(run.completed() ? "完成" : "中止");
+  addByValues(std::move(status));
+  for (const ResultCaption& c : kResultCaptions) {
     CompareRow row{std::string(c.name), std::string(c.label), std::string(c.unit), true, {}, false};
-    for (std::size_t i = 0; i < designs.size(); ++i) {
-      const auto it = results[i].find(std::string(c.name));
-      row.values.push_back(completed[i] && it != results[i].end() ? it->second : "-");
+    std::vector<std::string> keys;
+    for (const RunResult& run : runs) {
+      // The dump's text of the 32-bit value (%.9g) tells every value apart.
+      const std::optional<std::string> text = run.completed() ? run.rated.Text(c.name) : std::nullopt;
+      keys.push_back(text.value_or("-"));
+      row.values.push_back(!text ? "-" : c.percent ? PercentOfFraction(*text) : *text);
     }
-    add(std::move(row));
+    add(std::move(row), keys);
+  }
+  // The design rules at the rated point, each with its level.
+  if (!runs.empty()) {
+    for (std::size_t r = 0; r < runs.front().rules.size(); ++r) {
+      const RuleResult& rule = runs.front().rules[r];
+      CompareRow row{std::string(rule.id), std::string(rule.text), "", true, {}, false};
+      for (const RunResult& run : runs) {
+        row.values.push_back(run.completed() && r < run.rules.size() ? std::string(LevelName(run.rules[r].level)) : "-");
+      }
+      addByValues(std::move(row));
+    }
   }
   return table;
 }

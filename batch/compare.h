@@ -27,6 +27,8 @@ struct CompareRow {
   std::string unit;   // empty when the value has none
   bool result = false;  // a result of the run (false: an input)
   std::vector<std::string> values;  // one per design; "-" when the run did not get there
+  // The values the runs used differ: the numbers the engine stored from the box texts (not the
+  // texts), the options, the results' 32-bit values, the rules' levels.
   bool differs = false;
 };
 
@@ -37,7 +39,8 @@ struct CompareTable {
   std::string reports;  // every design's report lines, each after "TITLE: "
 };
 
-// Runs every design (the design run, then the options' recalculation and torques) and its chart sweep.
+// Runs every design (the design run, then the options' recalculation and torques) and its chart
+// sweep; the results are those of the rated point, the rules' levels with the options' limits.
 CompareTable CompareDesigns(const std::vector<ComparedDesign>& designs, const BatchOptions& options);
 
 // The table as aligned text (a '*' before each row that differs) or as CSV with a "differs" column.

@@ -14,19 +14,19 @@ namespace tessavar {
 
 namespace {
 
-// The results of a variant: the header, the record field the dump lists, and a factor (the engine
-// keeps the efficiency as a fraction; the column shows percent).
+// The results of a variant: the header, the record field the dump lists, and whether the column
+// shows the field in percent (the engine keeps the efficiency as a fraction).
 struct ResultColumn {
   const char* header;
   const char* field;
-  double factor = 1.0;
+  bool percent = false;
 };
 
 constexpr ResultColumn kResults[] = {
     {"n [r/min]", "n"},
     {"I [A]", "I"},
     {"P2 [W]", "P2"},
-    {"eta [%]", "eta", 100.0},
+    {"eta [%]", "eta", true},
     {"Tst [g·cm]", "Tst"},
     {"Ist [A]", "Ist"},
     {"n0 [r/min]", "n0"},
@@ -56,21 +56,12 @@ std::string G9(double v) {
   return ec == std::errc() ? std::string(buf, end) : std::string();
 }
 
-// The texts of the report lines ("report: KIND tab=… focus=… select=… stops=N TEXT"), "; " between.
-std::string ReportTexts(std::string_view lines) {
+// The texts of the reports, "; " between.
+std::string ReportTexts(const std::vector<InputReport>& reports) {
   std::string texts;
-  constexpr std::string_view kStops = " stops=";
-  while (!lines.empty()) {
-    std::size_t end = lines.find("\nreport: ");
-    end = end == std::string_view::npos ? lines.size() : end;
-    std::string_view line = lines.substr(0, end);
-    lines.remove_prefix(std::min(end + 1, lines.size()));
-    if (!line.empty() && line.back() == '\n') line.remove_suffix(1);
-    const std::size_t at = line.find(kStops);
-    if (at == std::string_view::npos) continue;
-    line.remove_prefix(std::min(at + kStops.size() + 2, line.size()));  // "N " after stops=
+  for (const InputReport& r : reports) {
     if (!texts.empty()) texts += "; ";
-    texts += line;
+    texts += r.text;
   }
   return texts;
 }
@@ -201,28 +192,24 @@ std::string SweepHeader(const std::vector<SweepAxis>& axes) {
   return CsvRecord(fields);
 }
 
+std::string PercentOfFraction(std::string_view text) {
+  const std::optional<double> v = NumberOf(text);
+  return v ? G9(*v * 100.0) : std::string();
+}
+
 std::string SweepRecord(const DesignInput& base, const BatchOptions& options, const SweepGrid& grid,
                         std::size_t variant) {
-  static const std::vector<std::string_view> kResultFields = [] {
-    std::vector<std::string_view> names;
-    for (const ResultColumn& c : kResults) names.push_back(c.field);
-    return names;
-  }();
-  BatchOptions run = options;
+  RunOptions run = RunOptionsOf(options);
   run.torques.clear();
-  run.fields = &kResultFields;
-  BatchResult result = RunBatch(grid.VariantOf(base, variant), run);
+  run.pictures = nullptr;
+  const RunResult result = RunDesign(grid.VariantOf(base, variant), run);
 
   std::vector<std::string> fields{std::to_string(variant)};
   for (std::string& text : grid.TextsOf(variant)) fields.push_back(std::move(text));
-  for (std::size_t i = 0; i < std::size(kResults); ++i) {
-    const ResultColumn& c = kResults[i];
+  for (const ResultColumn& c : kResults) {
     // The record's values as the dump writes them (%.9g of the 32-bit value).
-    std::string value = result.exitCode == 0 && i < result.fields.size() ? std::move(result.fields[i]) : std::string();
-    if (c.factor != 1.0 && !value.empty()) {
-      const std::optional<double> v = NumberOf(value);
-      value = v ? G9(*v * c.factor) : std::string();
-    }
+    std::string value = result.completed() ? result.rated.Text(c.field).value_or(std::string()) : std::string();
+    if (c.percent && !value.empty()) value = PercentOfFraction(value);
     fields.push_back(std::move(value));
   }
   fields.push_back(RuleIdsAt(result.rules, RuleLevel::Red));

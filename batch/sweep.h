@@ -45,6 +45,10 @@ std::string ShortestDecimal(double v);
 // v written with at most that many decimals, trailing zeros and a bare point dropped; -0 is "0".
 std::string DecimalText(double v, int decimals);
 
+// A fraction's dump text ("0.454896778") as the percent the sweep's and compare's columns show
+// (%.9g of its value times 100, "45.4896778"); empty when the text is not a number.
+std::string PercentOfFraction(std::string_view text);
+
 struct SweepShard {
   std::size_t index = 0;  // 0-based
   std::size_t count = 1;

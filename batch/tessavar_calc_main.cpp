@@ -41,8 +41,8 @@ int main(int argc, char** argv) {
                    std::strerror(errno));
       return 1;
     }
-    return tessavar::RunCalcCommand(argc, argv, [](const tessavar::DesignInput&, const tessavar::CliArgs&, bool) {
-      return 1;  // not reached: picture command lines went to the pictures program
+    return tessavar::RunCalcCommand(argc, argv, [](const tessavar::ChartDraw&, const tessavar::CliArgs&) {
+      return std::string("no chart pictures here");  // not reached: such command lines went to the pictures program
     });
   } catch (const std::exception& e) {
     std::fprintf(stderr, "tessavar-calc: %s\n", e.what());

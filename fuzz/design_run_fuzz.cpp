@@ -4,8 +4,9 @@
 // bit 6: press "确认输入并计算性能" once with edited performance boxes); byte 1 the number of
 // chosen-torque requests (low two bits). The rest, cut at line feeds, gives the box texts in the
 // order below, then the grade text, then the torque texts. A box without a piece keeps its
-// initial text. The run goes as far as a user could take it: the input stage, the winding
-// overrides, the chosen torque points, the working-characteristic chart and the design sheet.
+// initial text. The run goes as far as a user could take it, as the batch command runs it: the input
+// stage, the winding overrides, the chosen torque points, the working-characteristic chart and the
+// design sheet.
 #include <array>
 #include <string>
 #include <string_view>
@@ -13,11 +14,8 @@
 
 #include "common/numeric_text.h"
 #include "engine/box_names.h"
-#include "engine/design_engine.h"
-#include "engine/memory_ports.h"
-#include "engine/recording_surface.h"
 #include "fuzz/fuzz_entry.h"
-#include "batch/memory_sheet_files.h"
+#include "batch/design_run.h"
 
 namespace tessavar::fuzz {
 
@@ -26,12 +24,6 @@ namespace {
 
 // Above any magnet made (rare-earth magnets reach about 15 000 Gs).
 constexpr double kLargestBr = 20000;
-
-class StopWatchReports : public ReportPort {
- public:
-  void Present(const InputReport& report) override { stopped = stopped || report.stops; }
-  bool stopped = false;
-};
 
 std::vector<std::string> Pieces(std::string_view rest) {
   std::vector<std::string> pieces;
@@ -53,44 +45,37 @@ int DesignRun(const uint8_t* data, size_t size) {
   const std::vector<std::string> pieces =
       Pieces(std::string_view(reinterpret_cast<const char*>(data + 2), size - 2));
 
-  MapFieldPort fields;
-  fields.magnetShape_ = static_cast<MagnetShape>((options & 3) % 3);
-  fields.magnetMaterial_ = static_cast<MagnetMaterial>((options >> 2) & 3);
-  fields.slotShape_ = static_cast<SlotShape>((options >> 4) & 3);
+  DesignInput design;
+  design.magnetShape = static_cast<MagnetShape>((options & 3) % 3);
+  design.magnetMaterial = static_cast<MagnetMaterial>((options >> 2) & 3);
+  design.slotShape = static_cast<SlotShape>((options >> 4) & 3);
   size_t next = 0;
   for (std::string_view box : kInputBoxNames) {
-    if (next < pieces.size()) fields.SetText(box, pieces[next++]);
+    if (next < pieces.size()) design.texts[std::string(box)] = pieces[next++];
   }
-  std::vector<std::string> overrides;
-  for (size_t i = 0; i < kPerformanceBoxNames.size() && next < pieces.size(); ++i) overrides.push_back(pieces[next++]);
-  if (next < pieces.size()) fields.grade_ = pieces[next++];
+  // The performance window's boxes as edited before "确认输入并计算性能" is pressed.
+  for (size_t i = 0; i < kPerformanceBoxNames.size() && next < pieces.size(); ++i, ++next) {
+    if (options & 0x40) design.texts[std::string(kPerformanceBoxNames[i])] = pieces[next];
+  }
+  if (next < pieces.size()) design.grade = pieces[next++];
 
   // The working-point search tries every whole gauss from Br down to Br/2: a remanence far above
   // any magnet's makes one run take seconds by design, which only slows the fuzzer.
-  if (const auto br = ValOf(fields.Text("TxtBr")); br && *br > kLargestBr && *br < 33554432.0) return 0;
-
-  StopWatchReports reports;
-  RecordingSurface surface;
-  MemorySheetFiles sheetFiles;
-  TextSheetView view;
-  FixedAsk ask;
-  FixedClock clock("01-02-2024");
-  DesignEngine engine(EnginePorts{&fields, &reports, &surface, &sheetFiles, &view, &ask, &clock});
-
-  if (engine.RunInputStage() == DesignEngine::RunOutcome::Stopped || reports.stopped) return 0;
-  if (options & 0x40) {
-    for (size_t i = 0; i < overrides.size(); ++i) fields.SetText(kPerformanceBoxNames[i], overrides[i]);
-    engine.ReadWindingOverrides();
-    if (reports.stopped) return 0;
+  if (const auto it = design.texts.find("TxtBr"); it != design.texts.end()) {
+    if (const auto br = ValOf(it->second); br && *br > kLargestBr && *br < 33554432.0) return 0;
   }
-  for (int i = 0; i < torqueRequests; ++i) {
-    ask.answer = next < pieces.size() ? pieces[next++] : std::string();
-    engine.CalcChosenTorquePoint();
-    if (reports.stopped) return 0;
-  }
-  engine.DrawWorkingCharacteristics();
-  engine.ShowDesignSheet();
-  Require(!view.text.empty(), "a completed run shows a sheet");
+
+  RunOptions run;
+  run.date = "01-02-2024";
+  run.recalc = (options & 0x40) != 0;
+  for (int i = 0; i < torqueRequests; ++i) run.torques.push_back(next < pieces.size() ? pieces[next++] : std::string());
+  run.chart = true;
+  run.texts.sheet = true;
+  const RunResult result = RunDesign(design, run);
+  Require(result.exitCode == (result.completed() ? 0 : 2), "the exit code follows the outcome");
+  if (!result.completed()) return 0;
+  Require(!result.sheet.empty(), "a completed run shows a sheet");
+  Require(result.points.size() == run.torques.size(), "one record per chosen torque");
   return 0;
 }
 

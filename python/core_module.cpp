@@ -1,11 +1,13 @@
 // tessavar._core: the engine and the batch library's sweeps for Python (pybind11).
 //
-// Every call builds its own engine and in-memory ports, as the batch command does, and lets go of
-// the interpreter lock while designs run, so several Python threads may run designs at once. The
-// texts handed back are the batch command's own: the sheet, the summary, the sweep's CSV records.
+// Every call runs its designs through the batch library's one run function, as the batch command
+// does, and lets go of the interpreter lock while designs run, so several Python threads may run
+// designs at once. The texts handed back are the batch command's own: the sheet, the summary, the
+// sweep's CSV records, the calibration's text.
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <optional>
@@ -13,13 +15,13 @@
 #include <utility>
 #include <vector>
 
+#include "engine/calibration.h"
 #include "engine/design_rules.h"
-#include "engine/design_engine.h"
-#include "engine/memory_ports.h"
-#include "engine/recording_surface.h"
 #include "batch/batch_run.h"
+#include "batch/calibrate.h"
 #include "batch/design_file.h"
-#include "batch/memory_sheet_files.h"
+#include "batch/design_run.h"
+#include "batch/rules_file.h"
 #include "batch/sweep.h"
 
 namespace py = pybind11;
@@ -36,27 +38,72 @@ bool IsOptionName(std::string_view name) {
   return false;
 }
 
+std::string TypeName(py::handle value) {
+  return py::str(py::type::handle_of(value).attr("__name__")).cast<std::string>();
+}
+
+// The UTF-8 bytes of a str; ValueError naming where it stands when it has none (a lone surrogate).
+std::string Utf8Of(const std::string& where, py::handle text) {
+  Py_ssize_t size = 0;
+  const char* data = PyUnicode_AsUTF8AndSize(text.ptr(), &size);
+  if (data == nullptr) {
+    PyErr_Clear();
+    throw py::value_error(where + ": not valid text (it holds a lone surrogate, which UTF-8 cannot hold)");
+  }
+  return std::string(data, static_cast<std::size_t>(size));
+}
+
+bool IsByteString(py::handle value) {
+  return py::isinstance<py::bytes>(value) || py::isinstance<py::bytearray>(value) ||
+         py::isinstance(value, py::module_::import("builtins").attr("memoryview"));
+}
+
+// A file's path from a str or a path-like object, as the operating system takes it (a name that
+// was not UTF-8 comes back as its bytes); ValueError naming where it stands otherwise.
+std::optional<std::string> PathOf(const std::string& where, py::handle value) {
+  if (!py::isinstance<py::str>(value) && !py::hasattr(value, "__fspath__")) return std::nullopt;
+  try {
+    const py::object bytes = py::module_::import("os").attr("fsencode")(value);
+    return bytes.cast<std::string>();
+  } catch (py::error_already_set& e) {
+    throw py::value_error(where + ": not a usable file name (" + std::string(e.what()) + ")");
+  }
+}
+
+// A number where only a number belongs (a text, bytes or a bool is refused).
+double NumberOf(const std::string& where, py::handle value) {
+  if (py::isinstance<py::str>(value) || IsByteString(value) || py::isinstance<py::bool_>(value) ||
+      !(py::isinstance<py::int_>(value) || py::hasattr(value, "__float__"))) {
+    throw py::value_error(where + ": expected a number, not " + TypeName(value));
+  }
+  double v = 0;
+  try {
+    v = value.cast<double>();
+  } catch (const py::cast_error&) {
+    throw py::value_error(where + ": expected a number, not " + TypeName(value));
+  } catch (py::error_already_set&) {
+    throw py::value_error(where + ": the number is out of range");
+  }
+  if (!std::isfinite(v)) throw py::value_error(where + ": the number is not finite");
+  return v;
+}
+
 // The text a design-file line would hold for a Python value (a text as it is, an integer in
 // decimal, a float as the shortest decimal that reads back as it, never in exponent form);
 // ValueError naming where it stands (design["TxtUn"], torques[0] …) otherwise.
 std::string ValueText(const std::string& where, py::handle value, bool numbers = true) {
   const auto fail = [&](const std::string& why) { return py::value_error(where + ": " + why); };
-  const auto typeName = [&] {
-    return py::str(py::type::handle_of(value).attr("__name__")).cast<std::string>();
-  };
+  const auto typeName = [&] { return TypeName(value); };
   if (py::isinstance<py::str>(value)) {
-    std::string text = value.cast<std::string>();
+    std::string text = Utf8Of(where, value);
     // A design file holds one value a line: a line end inside a value would be read as a new name.
     if (text.find_first_of("\r\n") != std::string::npos) throw fail("a box text cannot hold a line end");
     return text;
   }
   if (!numbers || py::isinstance<py::bool_>(value)) throw fail("expected a text, not " + typeName());
   if (py::isinstance<py::int_>(value)) return py::str(value).cast<std::string>();
-  if (py::isinstance<py::float_>(value) || py::hasattr(value, "__float__")) {
-    const double v = value.cast<double>();
-    if (!std::isfinite(v)) throw fail("the number is not finite");
-    return ShortestDecimal(v);
-  }
+  if (IsByteString(value)) throw fail("expected a text or a number, not " + typeName());
+  if (py::isinstance<py::float_>(value) || py::hasattr(value, "__float__")) return ShortestDecimal(NumberOf(where, value));
   throw fail("expected a text or a number, not " + typeName());
 }
 
@@ -68,7 +115,7 @@ DesignInput DesignOf(py::handle design) {
       if (!py::isinstance<py::str>(k)) {
         throw py::value_error("design key " + py::repr(k).cast<std::string>() + " is not a box name");
       }
-      const std::string key = k.cast<std::string>();
+      const std::string key = Utf8Of("design key", k);
       if (!IsDesignBoxName(key) && key != "CmbCL" && !IsOptionName(key)) {
         throw py::value_error("design[\"" + key + "\"]: \"" + key + "\" is not a box of a design file");
       }
@@ -95,8 +142,8 @@ DesignInput DesignOf(py::handle design) {
     }
     return d;
   }
-  if (py::isinstance<py::str>(design) || py::hasattr(design, "__fspath__")) {
-    const std::string path = py::module_::import("os").attr("fspath")(design).cast<std::string>();
+  if (const std::optional<std::string> file = PathOf("design", design)) {
+    const std::string& path = *file;
     DesignParse parse;
     {
       py::gil_scoped_release release;
@@ -105,8 +152,7 @@ DesignInput DesignOf(py::handle design) {
     if (!parse.design) throw py::value_error(parse.error);
     return std::move(*parse.design);
   }
-  throw py::type_error("design: expected a dict of box texts or a design file's path, not " +
-                       py::str(py::type::handle_of(design).attr("__name__")).cast<std::string>());
+  throw py::type_error("design: expected a dict of box texts or a design file's path, not " + TypeName(design));
 }
 
 py::dict DesignDict(const DesignInput& d) {
@@ -121,75 +167,6 @@ py::dict DesignDict(const DesignInput& d) {
   return out;
 }
 
-// Everything one run gives, gathered without the interpreter lock.
-struct RunOutput {
-  bool completed = false;
-  std::vector<InputReport> reports;
-  MotorDesign record;          // as the run left it, before the chart's sweep
-  std::vector<bool> reached;   // per row of FieldTable: whether a statement of the run set it
-  std::string sheet;
-  std::string summary;
-  std::vector<DesignEngine::ChartPoint> chart;
-  std::vector<RuleResult> checks;  // the design rules with their default limits, as --check
-};
-
-class StopWatchingReports : public ReportPort {
- public:
-  explicit StopWatchingReports(std::vector<InputReport>& reports) : reports_(reports) {}
-  void Present(const InputReport& report) override {
-    reports_.push_back(report);
-    if (report.stops) stopped = true;
-  }
-  bool stopped = false;
-
- private:
-  std::vector<InputReport>& reports_;
-};
-
-// The run of the batch command (design, recalculation, chosen torques), then from the same engine
-// what --dump, --summary, the sheet and --chart print, in an order in which none disturbs the next:
-// the record and the picture box's text first, the sheet from the sheet files, the chart last (its
-// torque sweep writes the record and clears the picture box).
-RunOutput RunAll(const DesignInput& design, const BatchOptions& options) {
-  RunOutput out;
-  StopWatchingReports reports(out.reports);
-  BatchRig rig(design, options.date, reports);
-  auto& surface = rig.surface;
-  auto& sheetView = rig.sheetView;
-  auto& ask = rig.ask;
-  auto& engine = rig.engine;
-
-  const auto keepRecord = [&] {
-    out.record = engine.design();
-    for (const FieldInfo& field : FieldTable()) {
-      out.reached.push_back(engine.WasTouched(FieldAddress(engine.design(), field)));
-    }
-  };
-  const auto run = [&] {
-    if (engine.RunInputStage() == DesignEngine::RunOutcome::Stopped || reports.stopped) return false;
-    if (options.recalc) {
-      engine.ReadWindingOverrides();
-      if (reports.stopped) return false;
-    }
-    for (const std::string& torque : options.torques) {
-      ask.answer = torque;
-      engine.CalcChosenTorquePoint();
-      if (reports.stopped) return false;
-    }
-    return true;
-  };
-  out.completed = run();
-  keepRecord();
-  out.checks = EvaluateDesignRules(out.completed ? engine.RatedRecord() : nullptr, DefaultRuleSettings());
-  if (!out.completed) return out;
-  out.summary = surface.SummaryText();
-  engine.ShowDesignSheet();
-  out.sheet = sheetView.SheetText();
-  engine.DrawWorkingCharacteristics();
-  out.chart = engine.LastChartPoints();
-  return out;
-}
-
 py::object FieldValue(const MotorDesign& d, const FieldInfo& f) {
   if (const auto* real = std::get_if<float MotorDesign::*>(&f.member)) {
     return py::float_(static_cast<double>(d.**real));
@@ -198,26 +175,68 @@ py::object FieldValue(const MotorDesign& d, const FieldInfo& f) {
   return py::str(FieldValueText(d, f));
 }
 
-py::dict RunToPython(const RunOutput& out) {
-  py::dict result;
-  result["completed"] = out.completed;
-  py::list reports;
-  for (const InputReport& r : out.reports) {
+// Every field of a record by name; None for a field the run did not reach.
+py::dict RecordValues(const RunRecord& record) {
+  py::dict values;
+  const auto table = FieldTable();
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    const bool reached = i < record.reached.size() && record.reached[i];
+    values[py::str(std::string(table[i].name))] = reached ? FieldValue(record.values, table[i]) : py::none();
+  }
+  return values;
+}
+
+const char* OutcomeName(TorqueOutcome outcome) {
+  switch (outcome) {
+    case TorqueOutcome::Shown: return "shown";
+    case TorqueOutcome::NoSpeed: return "no speed";
+    case TorqueOutcome::OutOfRange: return "out of range";
+    case TorqueOutcome::Unstorable: return "unstorable";
+  }
+  return "";
+}
+
+py::list ChecksOf(const std::vector<RuleResult>& rules) {
+  // The design rules as --check prints them; the value None where the rule is n/a.
+  py::list checks;
+  for (const RuleResult& r : rules) {
+    const bool formed = r.level != RuleLevel::NotAvailable;
+    checks.append(py::make_tuple(std::string(r.id), std::string(LevelName(r.level)),
+                                 formed ? py::object(py::float_(r.value)) : py::object(py::none()),
+                                 std::string(r.unit), r.yellow, r.red, std::string(r.text)));
+  }
+  return checks;
+}
+
+py::list ReportsOf(const std::vector<InputReport>& reports) {
+  py::list out;
+  for (const InputReport& r : reports) {
     py::dict report;
     report["kind"] = r.kind == InputReport::Kind::Warning ? "Warning" : "Plain";
     report["tab"] = r.tabIndex ? py::object(py::int_(*r.tabIndex)) : py::object(py::none());
     report["focus"] = r.focusField.empty() ? py::object(py::none()) : py::object(py::str(r.focusField));
     report["text"] = r.text;
     report["stops"] = r.stops;
-    reports.append(report);
+    out.append(report);
   }
-  result["reports"] = reports;
-  py::dict values;
-  const auto table = FieldTable();
-  for (std::size_t i = 0; i < table.size(); ++i) {
-    values[py::str(std::string(table[i].name))] = out.reached[i] ? FieldValue(out.record, table[i]) : py::none();
+  return out;
+}
+
+py::dict RunToPython(const RunResult& out) {
+  py::dict result;
+  result["completed"] = out.completed();
+  result["reports"] = ReportsOf(out.reports);
+  result["values"] = RecordValues(out.rated);
+  py::list points;
+  for (const ChosenPoint& p : out.points) {
+    py::dict point;
+    point["torque"] = p.torque;
+    point["outcome"] = OutcomeName(p.outcome);
+    point["note"] = TorqueNotice(p);
+    point["values"] = RecordValues(p.record);
+    points.append(point);
   }
-  result["values"] = values;
+  result["points"] = points;
   result["sheet"] = out.sheet;
   result["summary"] = out.summary;
   // The chart's points under the headers of --chart --csv, the efficiency in percent as there.
@@ -238,37 +257,110 @@ py::dict RunToPython(const RunOutput& out) {
   chart["n [r/min]"] = n;
   chart["I [A]"] = I;
   result["chart"] = chart;
-  // The design rules as --check prints them; the value None where the rule is n/a.
-  py::list checks;
-  for (const RuleResult& r : out.checks) {
-    const bool formed = r.level != RuleLevel::NotAvailable;
-    checks.append(py::make_tuple(std::string(r.id), std::string(LevelName(r.level)),
-                                 formed ? py::object(py::float_(r.value)) : py::object(py::none()),
-                                 std::string(r.unit), r.yellow, r.red, std::string(r.text)));
-  }
-  result["checks"] = checks;
+  result["checks"] = ChecksOf(out.rules);
   return result;
 }
 
-BatchOptions OptionsOf(py::iterable torques, bool recalc, const std::string& date) {
-  BatchOptions options;
-  options.date = date;
-  options.recalc = recalc;
-  for (py::handle torque : torques) {
-    options.torques.push_back(ValueText("torques[" + std::to_string(options.torques.size()) + "]", torque));
+// The chosen torques: a sequence of texts or numbers. A text or bytes alone is refused: "650" is
+// one torque to a reader, but would be the torques 6, 5 and 0 to a loop over it.
+std::vector<std::string> TorquesOf(py::handle torques) {
+  if (py::isinstance<py::str>(torques) || IsByteString(torques)) {
+    throw py::value_error("torques: expected a sequence of torques, not a " + TypeName(torques) +
+                          " (write [" + py::repr(torques).cast<std::string>() + "] for one torque)");
   }
+  py::iterator it;
+  try {
+    it = py::iter(torques);
+  } catch (py::error_already_set&) {
+    throw py::value_error("torques: expected a sequence of torques, not " + TypeName(torques));
+  }
+  std::vector<std::string> texts;
+  for (py::handle torque : it) texts.push_back(ValueText("torques[" + std::to_string(texts.size()) + "]", torque));
+  return texts;
+}
+
+// The design rules' limits: None (the defaults), a limits file as --rules reads it, or a dict of
+// the settings by their keys ("tooth.b/yellow", "magnet/ferrite_hcj" …) over the defaults.
+RuleSettings RulesOf(py::handle rules) {
+  RuleSettings settings = DefaultRuleSettings();
+  if (rules.is_none()) return settings;
+  if (const std::optional<std::string> path = PathOf("rules", rules)) {
+    RulesParse parse;
+    {
+      py::gil_scoped_release release;
+      parse = ReadRulesFile(*path);
+    }
+    if (!parse.settings) throw py::value_error("rules: " + parse.error);
+    return *parse.settings;
+  }
+  if (!py::isinstance<py::dict>(rules)) {
+    throw py::value_error("rules: expected a limits file's path or a dict of limits, not " + TypeName(rules));
+  }
+  auto slots = RuleSettingSlots(settings);
+  for (const auto& [k, v] : py::reinterpret_borrow<py::dict>(rules)) {
+    if (!py::isinstance<py::str>(k)) throw py::value_error("rules key " + py::repr(k).cast<std::string>() + " is not a limit's name");
+    const std::string key = Utf8Of("rules key", k);
+    const auto slot = std::find_if(slots.begin(), slots.end(), [&](const auto& s) { return s.first == key; });
+    if (slot == slots.end()) {
+      throw py::value_error("rules[\"" + key + "\"]: not a limit's name (names are as \"tooth.b/yellow\", \"tooth.b/red\")");
+    }
+    *slot->second = NumberOf("rules[\"" + key + "\"]", v);
+  }
+  return settings;
+}
+
+// Calibration factors: None (the design's own cal.* lines), a factors file as --factors reads it,
+// or a dict of phi, ct, r, ujb, p0 (the others at their defaults).
+std::optional<CalibrationFactors> FactorsOf(py::handle factors) {
+  if (factors.is_none()) return std::nullopt;
+  if (const std::optional<std::string> path = PathOf("factors", factors)) {
+    FactorsParse parse;
+    {
+      py::gil_scoped_release release;
+      parse = ReadFactorsFile(*path);
+    }
+    if (!parse.factors) throw py::value_error("factors: " + parse.error);
+    return parse.factors;
+  }
+  if (!py::isinstance<py::dict>(factors)) {
+    throw py::value_error("factors: expected a factors file's path or a dict of factors, not " + TypeName(factors));
+  }
+  CalibrationFactors f;
+  for (const auto& [k, v] : py::reinterpret_borrow<py::dict>(factors)) {
+    if (!py::isinstance<py::str>(k)) throw py::value_error("factors key " + py::repr(k).cast<std::string>() + " is not a factor's name");
+    const std::string key = Utf8Of("factors key", k);
+    const std::string where = "factors[\"" + key + "\"]";
+    std::string error;
+    if (!SetFactorText(f, key, ShortestDecimal(NumberOf(where, v)), &error)) throw py::value_error(where + ": " + error);
+  }
+  return f;
+}
+
+std::string DateOf(py::handle date) {
+  if (!py::isinstance<py::str>(date)) throw py::value_error("date: expected a text MM-DD-YYYY, not " + TypeName(date));
+  return Utf8Of("date", date);
+}
+
+BatchOptions OptionsOf(py::handle torques, bool recalc, py::handle date, py::handle rules) {
+  BatchOptions options;
+  options.date = DateOf(date);
+  options.recalc = recalc;
+  options.torques = TorquesOf(torques);
+  options.rules = RulesOf(rules);
   return options;
 }
 
 // An axis from "FROM:TO:STEP" (read as --sweep reads it) or from the texts of its values.
 SweepAxis AxisOf(const std::string& name, py::handle values) {
-  if (!IsDesignBoxName(name)) {
-    throw py::value_error("grid[\"" + name + "\"]: \"" + name + "\" is not a box of a design file");
-  }
+  const std::string where = "grid[\"" + name + "\"]";
+  if (!IsDesignBoxName(name)) throw py::value_error(where + ": \"" + name + "\" is not a box of a design file");
   if (py::isinstance<py::str>(values)) {
-    const SweepAxisParse parse = ParseSweepAxis(name + "=" + values.cast<std::string>());
-    if (!parse.axis) throw py::value_error("grid[\"" + name + "\"]: " + parse.error);
+    const SweepAxisParse parse = ParseSweepAxis(name + "=" + Utf8Of(where, values));
+    if (!parse.axis) throw py::value_error(where + ": " + parse.error);
     return *parse.axis;
+  }
+  if (IsByteString(values)) {
+    throw py::value_error(where + ": expected a \"FROM:TO:STEP\" text or a sequence of values, not " + TypeName(values));
   }
   SweepAxis axis;
   axis.name = name;
@@ -276,10 +368,10 @@ SweepAxis AxisOf(const std::string& name, py::handle values) {
   try {
     it = py::iter(values);
   } catch (py::error_already_set&) {
-    throw py::value_error("grid[\"" + name + "\"]: expected a \"FROM:TO:STEP\" text or a sequence of values");
+    throw py::value_error(where + ": expected a \"FROM:TO:STEP\" text or a sequence of values");
   }
-  for (py::handle v : it) axis.texts.push_back(ValueText("grid[\"" + name + "\"]", v));
-  if (axis.texts.empty()) throw py::value_error("grid[\"" + name + "\"]: no values");
+  for (py::handle v : it) axis.texts.push_back(ValueText(where, v));
+  if (axis.texts.empty()) throw py::value_error(where + ": no values");
   return axis;
 }
 
@@ -289,13 +381,61 @@ std::vector<SweepAxis> AxesOf(const py::dict& grid) {
     if (!py::isinstance<py::str>(k)) {
       throw py::value_error("grid key " + py::repr(k).cast<std::string>() + " is not a box name");
     }
-    axes.push_back(AxisOf(k.cast<std::string>(), v));
+    axes.push_back(AxisOf(Utf8Of("grid key", k), v));
   }
   if (axes.empty()) throw py::value_error("grid: no box to sweep");
   if (SweepGrid(axes).size() == 0) {
     throw py::value_error("grid: more than " + std::to_string(kMaxSweepVariants) + " variants");
   }
   return axes;
+}
+
+// The design with the factors given to a sweep in place of its cal.* lines.
+DesignInput SweptDesign(py::handle design, py::handle factors) {
+  DesignInput input = DesignOf(design);
+  if (const std::optional<CalibrationFactors> f = FactorsOf(factors)) input.calibration = *f;
+  return input;
+}
+
+py::dict CalibrationToPython(const CalibrationRun& run, const Measurements& m, const std::string& notice) {
+  py::dict out;
+  out["fitted"] = run.exitCode == 0;
+  out["notice"] = notice;
+  out["reports"] = run.reports;  // the design run's report lines, as --calibrate prints them
+  out["refusal"] = run.exitCode == 3 ? run.result.refusal : std::string();
+  const CalibrationResult& r = run.result;
+  if (run.exitCode != 0 || !r.factors) {
+    out["factors"] = py::none();
+    out["residuals"] = py::list();
+    out["text"] = "";
+    out["csv"] = "";
+    return out;
+  }
+  py::dict factors, standardErrors;
+  for (std::size_t i : r.fitted) {
+    factors[py::str(std::string(kFactorNames[i]))] = FactorByIndex(*r.factors, i);
+    standardErrors[py::str(std::string(kFactorNames[i]))] = r.standardError[i];
+  }
+  out["factors"] = factors;
+  out["standard_errors"] = standardErrors;
+  py::list residuals;
+  for (const PointResidual& p : r.residuals) {
+    const char* kind = p.kind == PointKind::NoLoad ? "no-load" : p.kind == PointKind::Stall ? "stall" : "load";
+    residuals.append(py::make_tuple(kind, p.measured.T, p.measured.n, p.measured.I, p.modelFirst, p.modelI,
+                                    p.errorFirst, p.errorI, p.measured.U));
+  }
+  out["residuals"] = residuals;
+  out["rms"] = r.rmsPercent;
+  out["warning"] = PoorFitWarning(r);
+  out["iterations"] = r.iterations;
+  py::list atBound;
+  for (std::size_t i = 0; i < kFactorNames.size(); ++i) {
+    if (r.atBound[i]) atBound.append(std::string(kFactorNames[i]));
+  }
+  out["at_bound"] = atBound;
+  out["text"] = CalibrationText(r, m);
+  out["csv"] = CalibrationCsv(r);
+  return out;
 }
 
 }  // namespace
@@ -309,18 +449,24 @@ PYBIND11_MODULE(_core, m) {
         "The design's box texts and options as a dict (a design file, or a dict checked and completed).");
 
   m.def("run",
-        [](py::handle design, py::iterable torques, bool recalc, const std::string& date) {
+        [](py::handle design, py::handle torques, bool recalc, py::handle date, py::handle rules, py::handle factors) {
           const DesignInput input = DesignOf(design);
-          const BatchOptions options = OptionsOf(torques, recalc, date);
-          RunOutput out;
+          RunOptions options = RunOptionsOf(OptionsOf(torques, recalc, date, rules));
+          options.factors = FactorsOf(factors);
+          options.texts.sheet = true;
+          options.texts.summary = true;
+          options.chart = true;
+          RunResult out;
           {
             py::gil_scoped_release release;
-            out = RunAll(input, options);
+            out = RunDesign(input, options);
           }
           return RunToPython(out);
         },
-        py::arg("design"), py::arg("torques"), py::arg("recalc"), py::arg("date"),
-        "One run as a dict: completed, reports, values, sheet, summary, chart.");
+        py::arg("design"), py::arg("torques"), py::arg("recalc"), py::arg("date"), py::arg("rules"),
+        py::arg("factors"),
+        "One run as a dict: completed, reports, values (the rated point), points (the chosen torques), "
+        "sheet, summary, chart, checks.");
 
   m.def("axes",
         [](const py::dict& grid) {
@@ -331,11 +477,12 @@ PYBIND11_MODULE(_core, m) {
         py::arg("grid"), "The grid's axes as (box name, texts) pairs, as the sweep types them.");
 
   m.def("sweep_csv",
-        [](py::handle design, const py::dict& grid, unsigned threads, const std::string& date, bool recalc) {
-          const DesignInput input = DesignOf(design);
+        [](py::handle design, const py::dict& grid, unsigned threads, py::handle date, bool recalc, py::handle rules,
+           py::handle factors) {
+          const DesignInput input = SweptDesign(design, factors);
           SweepPlan plan;
           plan.axes = AxesOf(grid);
-          plan.options = OptionsOf(py::tuple(), recalc, date);
+          plan.options = OptionsOf(py::tuple(), recalc, date, rules);
           plan.threads = std::max(1u, threads);
           std::string csv;
           {
@@ -345,14 +492,15 @@ PYBIND11_MODULE(_core, m) {
           return py::bytes(csv);
         },
         py::arg("design"), py::arg("grid"), py::arg("threads"), py::arg("date"), py::arg("recalc"),
+        py::arg("rules") = py::none(), py::arg("factors") = py::none(),
         "The whole sweep's CSV (UTF-8 bytes), as tessavar-calc --sweep … --csv writes it.");
 
   m.def("sweep_records",
-        [](py::handle design, const py::dict& grid, std::size_t start, std::size_t stop, const std::string& date,
-           bool recalc) {
-          const DesignInput input = DesignOf(design);
+        [](py::handle design, const py::dict& grid, std::size_t start, std::size_t stop, py::handle date,
+           bool recalc, py::handle rules, py::handle factors) {
+          const DesignInput input = SweptDesign(design, factors);
           const SweepGrid sweepGrid(AxesOf(grid));
-          const BatchOptions options = OptionsOf(py::tuple(), recalc, date);
+          const BatchOptions options = OptionsOf(py::tuple(), recalc, date, rules);
           if (start > stop || stop > sweepGrid.size()) throw py::value_error("variants out of the grid");
           std::string records;
           {
@@ -362,7 +510,8 @@ PYBIND11_MODULE(_core, m) {
           return py::bytes(records);
         },
         py::arg("design"), py::arg("grid"), py::arg("start"), py::arg("stop"), py::arg("date"),
-        py::arg("recalc"), "The CSV records of variants start … stop-1 (UTF-8 bytes), on this thread.");
+        py::arg("recalc"), py::arg("rules") = py::none(), py::arg("factors") = py::none(),
+        "The CSV records of variants start … stop-1 (UTF-8 bytes), on this thread.");
 
   m.def("sweep_header",
         [](const py::dict& grid) { return py::bytes(SweepHeader(AxesOf(grid))); }, py::arg("grid"),
@@ -370,6 +519,25 @@ PYBIND11_MODULE(_core, m) {
 
   m.def("grid_size", [](const py::dict& grid) { return SweepGrid(AxesOf(grid)).size(); }, py::arg("grid"),
         "The number of variants of the grid.");
+
+  m.def("calibrate",
+        [](py::handle design, py::handle bench, bool recalc, py::handle date) {
+          const DesignInput input = DesignOf(design);
+          const std::optional<std::string> path = PathOf("bench", bench);
+          if (!path) throw py::value_error("bench: expected a measurement CSV file's path, not " + TypeName(bench));
+          const BatchOptions options = OptionsOf(py::tuple(), recalc, date, py::none());
+          MeasurementsParse measured;
+          CalibrationRun run;
+          {
+            py::gil_scoped_release release;
+            measured = ReadMeasurementsFile(*path);
+            if (measured.measurements) run = RunCalibration(input, options, *measured.measurements);
+          }
+          if (!measured.measurements) throw py::value_error("bench: " + measured.error);
+          return CalibrationToPython(run, *measured.measurements, measured.notice);
+        },
+        py::arg("design"), py::arg("bench"), py::arg("recalc"), py::arg("date"),
+        "The calibration of a design on bench measurements, as tessavar-calc --calibrate runs it.");
 
   m.attr("MAX_VARIANTS") = kMaxSweepVariants;
 }

@@ -3,9 +3,10 @@
 The same engine and batch library as ``tessavar-calc``, in process::
 
     import tessavar
-    r = tessavar.run("examples/ferrite-arc-pear.design")
+    r = tessavar.run("examples/ferrite-arc-pear.design", torques=[300, 600])
     print(r.sheet)                       # the design sheet, as tessavar-calc prints it
-    r.values["n"], r.values["eta"]       # record fields by name (r/min; efficiency as a fraction)
+    r.values["n"], r.values["eta"]       # the rated point's fields by name (r/min; efficiency as a fraction)
+    r.points[0].values["n"]              # the speed at 300 g·cm, as --torque 300 gives it
 
     df = tessavar.sweep("examples/flat-bottom-slot.design",
                         {"TxtL2": "1.5:3.5:0.1", "TxtUn": [12, 18, 24]})
@@ -15,8 +16,9 @@ A design is a dict of box texts, named as in a design file (``TxtUn``, ``TxtD1``
 ``magnetShape`` …; numbers may be given as numbers; boxes not given keep the input window's initial
 texts), or the path of a design file. ``tessavar.dask.sweep`` runs a sweep on a Dask cluster.
 
-``Result.checks`` holds the design rules of the rated point with their default limits, the lines
-``tessavar-calc --check`` prints.
+``Result.checks`` holds the design rules of the rated point, the lines ``tessavar-calc --check``
+prints (``rules=`` takes other limits). ``factors=`` runs with calibration factors, and
+``tessavar.calibrate(design, bench_csv)`` fits them to bench measurements as ``--calibrate`` does.
 """
 from __future__ import annotations
 
@@ -24,17 +26,25 @@ import csv
 import io
 import os
 import time
+import warnings
 from typing import Any, Iterable, Mapping, NamedTuple, Optional, Sequence, Union
 
 from . import _core
 
-__all__ = ["Check", "Report", "Result", "run", "sweep", "sweep_csv", "table", "read_design", "MAX_VARIANTS"]
+__all__ = ["Calibration", "Check", "Point", "Report", "Residual", "Result", "run", "sweep", "sweep_csv", "table",
+           "read_design", "calibrate", "MAX_VARIANTS"]
 
 #: The largest sweep, in variants (a larger grid is refused, as by tessavar-calc).
 MAX_VARIANTS: int = _core.MAX_VARIANTS
 
 Design = Union[Mapping[str, Any], str, "os.PathLike[str]"]
 Grid = Mapping[str, Union[str, Iterable[Any]]]
+#: Design-rule limits: a limits file (as ``tessavar-calc --rules`` reads it) or a dict by the keys
+#: of that file, "section/key" ("tooth.b/yellow", "slot.fill/low", "magnet/ferrite_hcj" …).
+Rules = Union[str, "os.PathLike[str]", Mapping[str, float], None]
+#: Calibration factors: a factors file (``cal.NAME=value`` lines, as ``--factors`` reads it) or a
+#: dict of ``phi``, ``ct``, ``r``, ``ujb``, ``p0`` (the others at their defaults).
+Factors = Union[str, "os.PathLike[str]", Mapping[str, float], None]
 
 
 class Report(NamedTuple):
@@ -59,6 +69,17 @@ class Check(NamedTuple):
     text: str                #: what is checked, in Chinese
 
 
+class Point(NamedTuple):
+    """One chosen-torque request of a run, in the order given."""
+
+    torque: str              #: the request as typed (numbers as their shortest decimal)
+    outcome: str             #: "shown", "no speed" (a report says why), "out of range" (outside
+                             #: 0.000001 … Tst g·cm: nothing computed) or "unstorable" (no storable
+                             #: number: the previous torque was used again)
+    note: str                #: for "out of range" and "unstorable", what happened; else empty
+    values: dict[str, Any]   #: the record after the request, by name as :attr:`Result.values`
+
+
 class Result:
     """One design run, as ``tessavar-calc`` runs it with the same options.
 
@@ -66,27 +87,31 @@ class Result:
         completed: False when a check stopped the run (then ``reports`` holds why, and ``sheet``,
             ``summary`` and the chart are empty).
         reports: every report of the run, in order.
-        values: every field of the design record by name; ``None`` for a field the run did not
-            reach (``--dump`` lists only the others). Reals are the engine's 32-bit values as
-            Python floats (exactly), counts are ints, texts and options strs. Units are the
-            engine's: lengths cm, flux density Gs, torque g·cm, efficiency as a fraction.
+        values: every field of the design record at the rated point (after the recalculation,
+            before any chosen torque) by name; ``None`` for a field the run did not reach
+            (``--dump`` lists only the others). Reals are the engine's 32-bit values as Python
+            floats (exactly), counts are ints, texts and options strs. Units are the engine's:
+            lengths cm, flux density Gs, torque g·cm, efficiency as a fraction.
+        points: one :class:`Point` per chosen torque, in order; each point's values are the
+            record after it (the numbers ``--torque`` shows, and ``--dump`` after that torque).
         sheet: the design sheet as tessavar-calc prints it (UTF-8 text, CR LF line ends).
         summary: the performance window's text, as ``--summary`` prints it.
         chart: the points of the working-characteristic chart under the headers of
             ``--chart --csv`` ("T2 [g·cm]", "eta [%]", "P2 [W]", "AJ [A/cm·A/mm²]", "n [r/min]",
             "I [A]"), one numpy array each (lists without numpy); ``pandas.DataFrame(r.chart)``.
 
-        checks: the design rules with their default limits (:class:`Check`), the lines of
-            ``--check``; every rule "n/a" when the run did not complete.
+        checks: the design rules at the rated point (:class:`Check`), the lines of ``--check``
+            with the run's limits; every rule "n/a" when the run did not complete.
     """
 
-    __slots__ = ("completed", "reports", "values", "sheet", "summary", "chart", "checks")
+    __slots__ = ("completed", "reports", "values", "points", "sheet", "summary", "chart", "checks")
 
     def __init__(self, raw: Mapping[str, Any]) -> None:
         self.completed: bool = raw["completed"]
         self.reports: list[Report] = [
             Report(r["kind"], r["tab"], r["focus"], r["text"], r["stops"]) for r in raw["reports"]]
         self.values: dict[str, Any] = raw["values"]
+        self.points: list[Point] = [Point(p["torque"], p["outcome"], p["note"], p["values"]) for p in raw["points"]]
         self.sheet: str = raw["sheet"]
         self.summary: str = raw["summary"]
         self.checks: list[Check] = [Check(*c) for c in raw["checks"]]
@@ -118,36 +143,52 @@ def read_design(design: Design) -> dict[str, str]:
 
 
 def run(design: Design, torques: Sequence[Union[float, str]] = (), recalc: bool = False, *,
-        date: Optional[str] = None) -> Result:
-    """Runs one design as ``tessavar-calc DESIGN [--recalc] [--torque T]…`` does.
+        date: Optional[str] = None, rules: Rules = None, factors: Factors = None) -> Result:
+    """Runs one design as ``tessavar-calc DESIGN [--recalc] [--torque T]… [--rules F] [--factors F]`` does.
 
     Args:
         design: a dict of box texts or a design file's path.
-        torques: chosen-torque requests (g·cm), in order, as ``--torque``.
+        torques: chosen-torque requests (g·cm), in order, as ``--torque``: a list of numbers or
+            texts (a text alone is refused: ``[650]``, not ``"650"``).
         recalc: press "确认输入并计算性能(&J)" once after the design run, as ``--recalc``.
         date: the sheet's date, MM-DD-YYYY; today when not given.
+        rules: the design rules' limits for ``checks`` (default: the built-in ones).
+        factors: calibration factors in place of the design's ``cal.*`` lines.
 
     A design the checks refuse is not an error: the result has ``completed`` False and the report.
-    A bad design (unknown box name, a value of the wrong type, a missing file) raises ValueError;
-    a design that is neither a dict nor a path raises TypeError.
+    A chosen torque outside 0.000001 … Tst, or one that gives no storable number, gives a
+    :class:`RuntimeWarning` with the point's note. A bad design, torque, rules or factors (unknown
+    name, a value of the wrong type, bad text, a missing file) raises ValueError naming it; a design
+    that is neither a dict nor a path raises TypeError.
     """
-    return Result(_core.run(design, tuple(torques), bool(recalc), date or _today()))
+    result = Result(_core.run(design, torques, bool(recalc), date or _today(), rules, factors))
+    for point in result.points:
+        if point.note:
+            warnings.warn(point.note, RuntimeWarning, stacklevel=2)
+    return result
 
 
-def sweep_csv(design: Design, grid: Grid, workers: Optional[int] = None, *, recalc: bool = False) -> str:
+def sweep_csv(design: Design, grid: Grid, workers: Optional[int] = None, *, recalc: bool = False,
+              rules: Rules = None, factors: Factors = None) -> str:
     """The sweep's CSV text, byte for byte as ``tessavar-calc DESIGN --sweep … --csv`` writes it.
 
     ``grid`` maps box names to their values: a "FROM:TO:STEP" text (read as ``--sweep NAME=…``)
     or a sequence of values (texts as they are, numbers as their shortest decimal). The first box
-    varies slowest. ``workers`` threads run the variants (default: one per core).
+    varies slowest. ``workers`` threads run the variants (default: one per core). ``rules`` and
+    ``factors`` are as for :func:`run` (the rules columns, ``--factors``).
     """
     threads = workers if workers is not None else (os.cpu_count() or 1)
+    if isinstance(threads, (bool, str, bytes, bytearray, float)):
+        raise ValueError(f"workers: expected a whole number, not {type(threads).__name__}")
     if threads < 1:
         raise ValueError("workers: at least 1")
-    return _core.sweep_csv(design, dict(grid), threads, _today(), bool(recalc)).decode("utf-8")
+    if not isinstance(grid, Mapping):
+        raise ValueError(f"grid: expected a dict of box names and values, not {type(grid).__name__}")
+    return _core.sweep_csv(design, dict(grid), threads, _today(), bool(recalc), rules, factors).decode("utf-8")
 
 
-def sweep(design: Design, grid: Grid, workers: Optional[int] = None, *, recalc: bool = False) -> Any:
+def sweep(design: Design, grid: Grid, workers: Optional[int] = None, *, recalc: bool = False,
+          rules: Rules = None, factors: Factors = None) -> Any:
     """Runs every variant of a grid, as ``tessavar-calc DESIGN --sweep … --csv``.
 
     Returns a pandas DataFrame with the columns of that CSV (``variant``, the swept boxes, the
@@ -161,7 +202,76 @@ def sweep(design: Design, grid: Grid, workers: Optional[int] = None, *, recalc: 
     The grid is as for :func:`sweep_csv`; ``workers`` threads run the variants, without holding
     the interpreter lock.
     """
-    return table(sweep_csv(design, grid, workers, recalc=recalc))
+    return table(sweep_csv(design, grid, workers, recalc=recalc, rules=rules, factors=factors))
+
+
+class Residual(NamedTuple):
+    """One measured point against the calibrated model, a ``#`` line of ``--calibrate``."""
+
+    kind: str           #: "no-load", "stall" or "load"
+    T: float            #: measured torque, g·cm
+    n: float            #: measured speed, r/min
+    I: float            #: measured current, A
+    model_first: float  #: the model's speed (no-load, load) or torque (stall)
+    model_I: float      #: the model's current, A
+    error_first: float  #: (model - measured) / measured of the speed or torque
+    error_I: float      #: the same of the current
+    U: float            #: the point's voltage, V
+
+
+class Calibration:
+    """The calibration of a design on bench measurements, as ``tessavar-calc --calibrate``.
+
+    Attributes:
+        fitted: whether factors were found (False: the design run stopped, see ``reports``, or the
+            points were refused, see ``refusal``).
+        factors: the fitted factors by name (``phi``, ``ct``, ``r``, ``ujb``, ``p0``; no ``ct`` in the
+            consistent model), ready for ``run(..., factors=...)``; None when not fitted.
+        standard_errors: each fitted factor's standard error, by name.
+        residuals: one :class:`Residual` per measured point.
+        rms: the ``# rms`` of ``--calibrate`` in %; warning: its ``# warning:`` text, empty when the
+            model fits the points; iterations: of the fit;
+        at_bound: the factors that ended on a bound of the fit.
+        text: what ``--calibrate`` prints (a factors file with the residuals as ``#`` lines);
+        csv: what ``--calibrate --csv`` prints.
+        notice: the line on the points read; reports: the design run's report lines.
+    """
+
+    __slots__ = ("fitted", "factors", "standard_errors", "residuals", "rms", "warning", "iterations", "at_bound",
+                 "text", "csv", "notice", "reports", "refusal")
+
+    def __init__(self, raw: Mapping[str, Any]) -> None:
+        self.fitted: bool = raw["fitted"]
+        self.factors: Optional[dict[str, float]] = raw["factors"]
+        self.residuals: list[Residual] = [Residual(*r) for r in raw["residuals"]]
+        self.standard_errors: dict[str, float] = dict(raw.get("standard_errors", {}))
+        self.rms: Optional[float] = raw.get("rms")
+        self.warning: str = raw.get("warning", "")
+        self.iterations: Optional[int] = raw.get("iterations")
+        self.at_bound: list[str] = list(raw.get("at_bound", []))
+        self.text: str = raw["text"]
+        self.csv: str = raw["csv"]
+        self.notice: str = raw["notice"]
+        self.reports: str = raw["reports"]
+        self.refusal: str = raw["refusal"]
+
+    def __repr__(self) -> str:
+        if self.fitted:
+            return f"<tessavar.Calibration {self.factors} rms={self.rms:.4g} %>"
+        return f"<tessavar.Calibration not fitted: {self.refusal or self.reports.strip()}>"
+
+
+def calibrate(design: Design, bench: Union[str, "os.PathLike[str]"], *, recalc: bool = False,
+              date: Optional[str] = None) -> Calibration:
+    """Fits the calibration factors of a design to bench measurements, as
+    ``tessavar-calc DESIGN --calibrate BENCH.csv [--recalc]`` does.
+
+    ``bench`` is a measurement CSV (``U [V],T [g·cm],n [r/min],I [A]``, one row per point, at one
+    voltage or several). A bad
+    design or an unreadable measurement file raises ValueError; a design whose run stops, or
+    points the fit refuses, give a result with ``fitted`` False.
+    """
+    return Calibration(_core.calibrate(design, bench, bool(recalc), date or _today()))
 
 
 def table(csv_text: str) -> Any:

@@ -7,6 +7,7 @@ import tempfile
 import sys
 import threading
 import unittest
+import warnings
 
 import pandas
 
@@ -30,14 +31,19 @@ def calc(design, *flags):
     return done.stdout.decode("utf-8"), done.returncode
 
 
-def dump_of(result):
-    """The record fields as --dump lists them (the reached ones, %.9g reals)."""
+def dump_of(values):
+    """Record fields by name as --dump lists them (the reached ones, %.9g reals)."""
     lines = []
-    for name, value in result.values.items():
+    for name, value in values.items():
         if value is None:
             continue
         lines.append(f"{name}={'%.9g' % value if isinstance(value, float) else value}\n")
     return "".join(lines)
+
+
+def record_dump(design, flags):
+    """--dump of the batch command without the performance boxes' lines."""
+    return "".join(l + "\n" for l in calc(design, *flags, "--dump")[0].splitlines() if not l.startswith("box."))
 
 
 def check_lines(result):
@@ -83,13 +89,23 @@ class RunAgainstBatchCommand(unittest.TestCase):
             path = os.path.join(EXAMPLES, design)
             for kwargs, flags in self.CASES:
                 with self.subTest(design=design, flags=flags):
-                    r = tessavar.run(path, date=DATE, **kwargs)
+                    with warnings.catch_warnings():  # 1000 g·cm is above some examples' Tst
+                        warnings.simplefilter("ignore", RuntimeWarning)
+                        r = tessavar.run(path, date=DATE, **kwargs)
                     self.assertTrue(r.completed)
                     self.assertEqual(r.sheet, calc(path, *flags)[0])
                     self.assertEqual(r.summary, calc(path, *flags, "--summary")[0])
-                    dump = "".join(l + "\n" for l in calc(path, *flags, "--dump")[0].splitlines()
-                                   if not l.startswith("box."))
-                    self.assertEqual(dump_of(r), dump)
+                    # The values are the rated point's, the --dump of the run without torques;
+                    # each chosen point's are the --dump after the torques up to it.
+                    rated = [f for f in flags if f == "--recalc"]
+                    self.assertEqual(dump_of(r.values), record_dump(path, rated))
+                    torques = [flags[i + 1] for i, f in enumerate(flags) if f == "--torque"]
+                    self.assertEqual([p.torque for p in r.points], torques)
+                    for i, point in enumerate(r.points):
+                        before = [a for t in torques[:i + 1] for a in ("--torque", t)]
+                        expected = "shown" if float(torques[i]) <= r.values["Tst"] else "out of range"
+                        self.assertEqual(point.outcome, expected)
+                        self.assertEqual(dump_of(point.values), record_dump(path, rated + before))
                     self.assertEqual(chart_csv(r), calc(path, *flags, "--chart", "--csv")[0])
                     self.assertEqual(check_lines(r), calc(path, *flags, "--check")[0])
 
@@ -174,12 +190,135 @@ class BadInput(unittest.TestCase):
             (lambda: tessavar.sweep({}, {}), ValueError, "grid"),
             (lambda: tessavar.sweep({}, {"TxtL2": "0:999:0.001", "TxtUn": "1:10:1"}), ValueError, "1000000"),
             (lambda: tessavar.sweep({}, {"TxtL2": [2]}, workers=0), ValueError, "workers"),
+            # a text or bytes where a sequence or a number belongs
+            (lambda: tessavar.run({}, torques="650"), ValueError, "torques"),
+            (lambda: tessavar.run({}, torques=b"650"), ValueError, "torques"),
+            (lambda: tessavar.run({}, torques=650), ValueError, "torques"),
+            (lambda: tessavar.run({}, torques=[b"650"]), ValueError, "torques[0]"),
+            (lambda: tessavar.sweep({}, {"TxtL2": b"1:2:0.5"}), ValueError, "TxtL2"),
+            (lambda: tessavar.sweep({}, {"TxtL2": [b"2"]}), ValueError, "TxtL2"),
+            (lambda: tessavar.sweep({}, {"TxtL2": [2]}, workers="2"), ValueError, "workers"),
+            (lambda: tessavar.run({}, rules={"tooth.b/yellow": "9000"}), ValueError, "tooth.b/yellow"),
+            (lambda: tessavar.run({}, rules={"tooth.b/blue": 1}), ValueError, "tooth.b/blue"),
+            (lambda: tessavar.run({}, rules=[1]), ValueError, "rules"),
+            (lambda: tessavar.run({}, rules=os.path.join(EXAMPLES, "none.ini")), ValueError, "none.ini"),
+            (lambda: tessavar.run({}, factors={"phi": "1.1"}), ValueError, "phi"),
+            (lambda: tessavar.run({}, factors={"phi": True}), ValueError, "phi"),
+            (lambda: tessavar.run({}, factors={"phi": math.inf}), ValueError, "phi"),
+            (lambda: tessavar.run({}, factors={"zeta": 1}), ValueError, "zeta"),
+            (lambda: tessavar.sweep({}, {"TxtL2": [2]}, factors={"r": b"1"}), ValueError, "r"),
+            # text that UTF-8 cannot hold
+            (lambda: tessavar.run({"TxtUn": "1\ud800"}), ValueError, "TxtUn"),
+            (lambda: tessavar.run({"Txt\udfffUn": "1"}), ValueError, "design key"),
+            (lambda: tessavar.run({}, torques=["1\ud800"]), ValueError, "torques[0]"),
+            (lambda: tessavar.run({}, date="\ud800"), ValueError, "date"),
+            (lambda: tessavar.sweep({}, {"TxtL2": "1:2:\ud800"}), ValueError, "TxtL2"),
+            (lambda: tessavar.sweep({}, {"TxtL2": ["\ud800"]}), ValueError, "TxtL2"),
+            (lambda: tessavar.run({}, rules={"\ud800": 1}), ValueError, "rules key"),
         ]
         for call, error, text in cases:
             with self.subTest(text=text):
                 with self.assertRaises(error) as caught:
                     call()
                 self.assertIn(text, str(caught.exception))
+
+
+class ChosenTorques(unittest.TestCase):
+    def test_points_that_computed_nothing_say_so_and_keep_the_rated_values(self):
+        path = example("ferrite-arc-pear")
+        rated = tessavar.run(path, date=DATE)
+        tst = rated.values["Tst"]
+        with warnings.catch_warnings(record=True) as caught:
+            warnings.simplefilter("always")
+            r = tessavar.run(path, torques=[300, tst * 2, "1e39", "abc"], date=DATE)
+        self.assertEqual(r.values, rated.values)
+        self.assertEqual([p.outcome for p in r.points], ["shown", "out of range", "unstorable", "out of range"])
+        self.assertEqual(r.points[0].note, "")
+        self.assertIn("0.000001", r.points[1].note)
+        self.assertIn(r.points[1].torque, r.points[1].note)
+        # a text that gives no storable number repeats the previous torque, as the classic does
+        self.assertIn("1e39", r.points[2].note)
+        self.assertEqual(r.points[2].values["T2"], r.points[1].values["T2"])
+        self.assertEqual([str(w.message) for w in caught], [p.note for p in r.points if p.note])
+        self.assertTrue(all(w.category is RuntimeWarning for w in caught))
+
+
+class RulesAndFactors(unittest.TestCase):
+    def setUp(self):
+        self.folder = tempfile.TemporaryDirectory()
+        self.rules = os.path.join(self.folder.name, "rules.ini")
+        with open(self.rules, "w", encoding="utf-8") as f:
+            f.write("[tooth.b]\nyellow=9000\nred=10000\n")
+        self.factors = os.path.join(self.folder.name, "factors.txt")
+        with open(self.factors, "w", encoding="utf-8") as f:
+            f.write("cal.phi=1.1\ncal.r=0.9\n")
+
+    def tearDown(self):
+        self.folder.cleanup()
+
+    def test_run_takes_files_or_dicts_as_the_batch_command_takes_files(self):
+        path = example("ferrite-arc-pear")
+        flags = ["--factors", self.factors]
+        for rules, factors in [(self.rules, self.factors),
+                               ({"tooth.b/yellow": 9000, "tooth.b/red": 10000.0}, {"phi": 1.1, "r": 0.9})]:
+            with self.subTest(rules=rules, factors=factors):
+                r = tessavar.run(path, date=DATE, rules=rules, factors=factors)
+                self.assertEqual(r.sheet, calc(path, *flags)[0])
+                self.assertEqual(check_lines(r), calc(path, *flags, "--rules", self.rules, "--check")[0])
+        plain = tessavar.run(path, date=DATE)
+        self.assertNotEqual(check_lines(plain), check_lines(tessavar.run(path, date=DATE, rules=self.rules)))
+        self.assertNotEqual(plain.sheet, tessavar.run(path, date=DATE, factors={"phi": 1.1}).sheet)
+        # factors given replace the design's own cal.* lines; all at their defaults: the classic run
+        calibrated = os.path.join(self.folder.name, "calibrated.design")
+        with open(path, encoding="utf-8") as f, open(calibrated, "w", encoding="utf-8") as g:
+            g.write(f.read() + "\ncal.phi=1.2\n")
+        self.assertEqual(tessavar.run(calibrated, date=DATE, factors={}).sheet, plain.sheet)
+
+    def test_sweep_takes_them_as_well(self):
+        design = example("flat-bottom-slot")
+        expected = calc(design, *SWEEP_FLAGS, "--rules", self.rules, "--factors", self.factors)[0]
+        self.assertEqual(tessavar.sweep_csv(design, SWEEP, 2, rules=self.rules, factors=self.factors), expected)
+        self.assertEqual(tessavar.sweep_csv(design, SWEEP, 2, rules={"tooth.b/yellow": 9000, "tooth.b/red": 10000},
+                                            factors={"phi": 1.1, "r": 0.9}), expected)
+        self.assertNotEqual(tessavar.sweep_csv(design, SWEEP, 2), expected)
+
+
+class Calibrate(unittest.TestCase):
+    def test_the_fit_is_the_one_the_batch_command_prints(self):
+        path = example("ferrite-arc-pear")
+        r = tessavar.run(path, torques=[200, 400, 800, 1200], date=DATE)
+        v = r.values
+        rows = [(0, v["n0"], v["I0"]), (v["Tst"], 0, v["Ist"])]
+        rows += [(p.values["T2"], p.values["n"] * 0.97, p.values["I"] * 1.02) for p in r.points]
+        with tempfile.TemporaryDirectory() as folder:
+            bench = os.path.join(folder, "bench.csv")
+            with open(bench, "w", encoding="utf-8") as f:
+                f.write("U [V],T [g·cm],n [r/min],I [A]\n")
+                for T, n, I in rows:
+                    f.write(f"{v['Un']!r},{T!r},{n!r},{I!r}\n")
+            c = tessavar.calibrate(path, bench, date=DATE)
+            self.assertTrue(c.fitted, c.refusal or c.reports)
+            self.assertEqual(c.text, calc(path, "--calibrate", bench)[0])
+            self.assertEqual(c.csv, calc(path, "--calibrate", bench, "--csv")[0])
+            self.assertEqual(sorted(c.factors), ["ct", "p0", "phi", "r", "ujb"])
+            self.assertEqual(sorted(c.standard_errors), ["ct", "p0", "phi", "r", "ujb"])
+            self.assertIn(f"# rms={c.rms:.6g} %", c.text)
+            self.assertEqual(c.warning, "")
+            self.assertEqual(c.residuals[0].U, v["Un"])
+            self.assertEqual(len(c.residuals), len(rows))
+            self.assertEqual([x.kind for x in c.residuals[:2]], ["no-load", "stall"])
+            self.assertIn("4 个测量点".replace("4", str(len(rows))), c.notice)
+            # the factors found run as given
+            fitted = tessavar.run(path, date=DATE, factors=c.factors)
+            self.assertNotEqual(fitted.values["n"], v["n"])
+            # a design that stops fits nothing; a missing bench file is an error
+            stopped = tessavar.calibrate({"TxtUn": "0"}, bench, date=DATE)
+            self.assertFalse(stopped.fitted)
+            self.assertIsNone(stopped.factors)
+            self.assertIn("TxtUn", stopped.reports)
+            with self.assertRaises(ValueError) as caught:
+                tessavar.calibrate(path, os.path.join(folder, "none.csv"))
+            self.assertIn("bench", str(caught.exception))
 
 
 class Sweep(unittest.TestCase):

@@ -149,14 +149,16 @@ TEST(ChartPictures, ValueLabelsStayInTheirColumns) {
   const std::map<double, double> nextColumn = {{-51, -39}, {-39, -29}, {-29, -19}, {-19, -9}, {-9, 0.5}};
   for (const char* example : {"ring-magnet", "ferrite-arc-pear", "flat-bottom-slot"}) {
     for (const QSize size : {QSize(513, 281), QSize(1000, 550), QSize(300, 164)}) {
-      ChartSession session(Example(example), BatchOptions{});
-      ASSERT_TRUE(session.Run()) << example;
       std::vector<LabelExtents::Piece> pieces;
-      SurfaceImage(size, [&](OutputSurface& surface) {
-        LabelExtents extents(surface);
-        session.Draw(extents);
-        pieces = extents.pieces;
-      });
+      RunOptions options;
+      options.pictures = [&](const ChartDraw& draw) {
+        SurfaceImage(size, [&](OutputSurface& surface) {
+          LabelExtents extents(surface);
+          draw(extents);
+          pieces = extents.pieces;
+        });
+      };
+      ASSERT_TRUE(RunDesign(Example(example), options).completed()) << example;
       int labels = 0;
       for (const auto& piece : pieces) {
         const auto next = nextColumn.find(piece.x);

@@ -6,13 +6,12 @@
 #include <exception>
 
 #include "batch/calc_command.h"
-#include "batch/chart_export.h"
 #include "windows/painting/chart_render.h"
 
 namespace {
 
-// The chart pictures of one design run. Qt runs without a display: nothing is shown.
-int WritePictures(const tessavar::DesignInput& design, const tessavar::CliArgs& cli, bool printReports) {
+// The chart pictures of one completed design run. Qt runs without a display: nothing is shown.
+std::string WritePictures(const tessavar::ChartDraw& draw, const tessavar::CliArgs& cli) {
   using namespace tessavar;
   static char arg0[] = "tessavar-calc", arg1[] = "-platform", arg2[] = "offscreen";
   static char* qtArgs[] = {arg0, arg1, arg2, nullptr};
@@ -26,24 +25,16 @@ int WritePictures(const tessavar::DesignInput& design, const tessavar::CliArgs& 
   static QGuiApplication app(qtArgc, qtArgs);
   std::setlocale(LC_NUMERIC, "C");  // Qt took the user's locale; numbers keep their "."
 
-  ChartSession session(design, cli.options);
-  const bool completed = session.Run();
-  if (printReports) std::fputs(session.reports().c_str(), stderr);
-  if (!completed) return 2;
   const struct {
     const std::string& path;
     ChartFileFormat format;
   } files[] = {{cli.png, ChartFileFormat::Png}, {cli.svg, ChartFileFormat::Svg}, {cli.pdf, ChartFileFormat::Pdf}};
   for (const auto& f : files) {
     if (f.path.empty()) continue;
-    const std::string error =
-        SaveChart(session, f.format, QString::fromStdString(f.path), QSize(cli.width, cli.height));
-    if (!error.empty()) {
-      std::fprintf(stderr, "tessavar-calc: %s\n", error.c_str());
-      return 1;
-    }
+    const std::string error = SaveChart(draw, f.format, QString::fromStdString(f.path), QSize(cli.width, cli.height));
+    if (!error.empty()) return error;
   }
-  return 0;
+  return {};
 }
 
 }  // namespace

@@ -90,12 +90,8 @@ QByteArray ChartFileBytes(ChartFileFormat format, QSize size, const std::functio
   return {};
 }
 
-QImage RenderChartImage(ChartSession& session, QSize size) {
-  return SurfaceImage(size, [&session](OutputSurface& surface) { session.Draw(surface); });
-}
-
-std::string SaveChart(ChartSession& session, ChartFileFormat format, const QString& path, QSize size) {
-  const QByteArray bytes = ChartFileBytes(format, size, [&session](OutputSurface& surface) { session.Draw(surface); });
+std::string SaveChart(const ChartDraw& draw, ChartFileFormat format, const QString& path, QSize size) {
+  const QByteArray bytes = ChartFileBytes(format, size, draw);
   if (bytes.isEmpty()) return format == ChartFileFormat::Png ? "cannot encode the PNG picture" : "cannot encode the picture";
   QSaveFile file(path);
   if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "engine/ports.h"
-#include "batch/chart_export.h"
+#include "batch/design_run.h"
 
 namespace tessavar {
 
@@ -27,10 +27,8 @@ QImage SurfaceImage(QSize size, const std::function<void(OutputSurface&)>& draw)
 // one-page PDF of the picture's size. Empty when the image cannot be encoded.
 QByteArray ChartFileBytes(ChartFileFormat format, QSize size, const std::function<void(OutputSurface&)>& draw);
 
-// The chart of a session that has run, on a white image of the given size.
-QImage RenderChartImage(ChartSession& session, QSize size);
-
-// Draws the chart into a file of the given format; returns an error text, empty on success.
-std::string SaveChart(ChartSession& session, ChartFileFormat format, const QString& path, QSize size);
+// Draws the chart of a completed run (RunOptions::pictures) into a file of the given format;
+// returns an error text, empty on success.
+std::string SaveChart(const ChartDraw& draw, ChartFileFormat format, const QString& path, QSize size);
 
 }  // namespace tessavar
