@@ -64,12 +64,13 @@ FrmCalibrate::FrmCalibrate(DesignEngine& engine, Dialogs& dialogs, QWidget* pare
   auto* columns = new QHBoxLayout(this);
   auto* layout = new QVBoxLayout;
   columns->addLayout(layout, 3);
-  BuildPointsArea(layout);
-  BuildResultsArea(layout);
+  // The chart first: the results area draws it as soon as it is built.
   chart_ = new QLabel(this);
   chart_->setObjectName(QStringLiteral("LblChart"));
   chart_->setMinimumSize(kChartSize);
   chart_->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
+  BuildPointsArea(layout);
+  BuildResultsArea(layout);
   columns->addWidget(chart_, 2);
   resize(1240, 760);
 }
