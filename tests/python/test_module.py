@@ -85,7 +85,7 @@ class RunAgainstBatchCommand(unittest.TestCase):
     ]
 
     def test_every_output_of_every_example(self):
-        for design in sorted(os.listdir(EXAMPLES)):
+        for design in sorted(d for d in os.listdir(EXAMPLES) if d.endswith(".design")):
             path = os.path.join(EXAMPLES, design)
             for kwargs, flags in self.CASES:
                 with self.subTest(design=design, flags=flags):
