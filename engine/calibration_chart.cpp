@@ -221,7 +221,7 @@ void DrawCalibrationChart(OutputSurface& s, const CalibrationOverlay& overlay) {
     s.SetLineWidth(1);
   }
   s.SetForeColor(kColours[0]);
-  s.SetCurrentX(45);
+  s.SetCurrentX(5);  // after the axes' titles, so that the whole line stays on the picture
   s.SetCurrentY(111);
   s.Print(overlay.measured ? "线：校准后的曲线（每个电压一组）　×：实测点" : "线：校准后的曲线", true);
   RestoreTwips(s, pen);

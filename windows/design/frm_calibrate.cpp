@@ -28,6 +28,8 @@ constexpr int kVoltageColumn = 3;  // the points table: T, n, I, then U (empty: 
 constexpr QSize kChartSize{460, 300};  // the calibration chart, pixels
 
 QString Num(double v, int digits = 6) { return QString::number(v, 'g', digits); }
+// A relative error in %, three decimals; one that rounds to zero shows as 0.000, not -0.000.
+QString Percent(double e) { return QString::number(std::fabs(e) < 5e-6 ? 0.0 : 100 * e, 'f', 3); }
 
 // What each factor scales, beside its name.
 const char* const kFactorMeanings[] = {"磁通 Φ", "负载点转矩常数 CT", "电枢电阻 R", "电刷压降增量 (V)", "空载损耗 p0"};
@@ -314,10 +316,10 @@ void FrmCalibrate::ShowResults(const std::vector<PointResidual>* residuals) {
                                Num(p.measured.U),
                                Num(stall ? p.measured.T : p.measured.n),
                                Num(p.modelFirst),
-                               QString::number(100 * p.errorFirst, 'f', 3),
+                               Percent(p.errorFirst),
                                Num(p.measured.I),
                                Num(p.modelI),
-                               QString::number(100 * p.errorI, 'f', 3)};
+                               Percent(p.errorI)};
       for (int c = 0; c < 9; ++c) SetCell(residuals_, r, c, cells[c]);
     }
     if (summary) ShowFitSummary(static_cast<int>(residuals->size()));
