@@ -14,6 +14,14 @@ RunOptions RunOptionsOf(const BatchOptions& options) {
   return run;
 }
 
+std::vector<std::string> TorqueNotices(const RunResult& run) {
+  std::vector<std::string> notices;
+  for (const ChosenPoint& point : run.points) {
+    if (std::string notice = TorqueNotice(point); !notice.empty()) notices.push_back(std::move(notice));
+  }
+  return notices;
+}
+
 BatchResult RunBatch(const DesignInput& design, const BatchOptions& options) {
   RunOptions run = RunOptionsOf(options);
   run.texts.sheet = options.output == BatchOutput::Sheet;
@@ -26,6 +34,7 @@ BatchResult RunBatch(const DesignInput& design, const BatchOptions& options) {
   result.exitCode = r.exitCode;
   result.reports = r.ReportLines();
   result.rules = std::move(r.rules);
+  result.notices = TorqueNotices(r);
   switch (options.output) {
     case BatchOutput::Sheet: result.out = std::move(r.sheet); break;
     case BatchOutput::Summary: result.out = std::move(r.summary); break;

@@ -30,7 +30,11 @@ struct BatchResult {
   std::string reports;  // one report line each, LF-ended
   std::vector<RuleResult> rules;  // after the run, the recalculation and the chosen torques; all
                                   // n/a after a stopping report
+  std::vector<std::string> notices;  // TorqueNotice of each chosen torque that has one, in order
 };
+
+// TorqueNotice of each chosen torque of the run that has one, in order.
+std::vector<std::string> TorqueNotices(const RunResult& run);
 
 // The run options of the batch options: date, recalculation, torques, rules and pictures, no text
 // asked.

@@ -2,11 +2,16 @@
 
 #include <cstdio>
 #include <ctime>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <unistd.h>
 #include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "common/atomic_file.h"
 #include "common/gbk_text.h"
 #include "common/version.h"
 #include "batch/batch_run.h"
@@ -15,6 +20,8 @@
 #include "batch/cli_args.h"
 #include "batch/compare.h"
 #include "batch/design_file.h"
+#include "batch/design_file_writer.h"
+#include "batch/optimize.h"
 #include "batch/rules_file.h"
 #include "batch/stored_design.h"
 #include "batch/sweep.h"
@@ -33,6 +40,23 @@ std::string TodayText() {
 
 void Write(std::FILE* f, const std::string& bytes) { std::fwrite(bytes.data(), 1, bytes.size(), f); }
 
+// What became of the chosen torques the engine passed over without a word.
+void WriteNotices(const std::vector<std::string>& notices) {
+  for (const std::string& notice : notices) std::fprintf(stderr, "tessavar-calc: %s\n", notice.c_str());
+}
+
+void OutputFailed(const std::string& reason) {
+  std::fprintf(stderr, "tessavar-calc: cannot write the output: %s\n", reason.c_str());
+}
+
+// Writes to standard output and flushes it; false, with the reason on stderr, when not all of it
+// got there (a full disk, a closed pipe …).
+bool WriteOutput(std::string_view bytes) {
+  const std::optional<std::string> reason = WriteToStream(stdout, bytes);
+  if (reason) OutputFailed(*reason);
+  return !reason;
+}
+
 // The sweep's CSV, written as the rows come; the variants' reports are in the rows, not on stderr.
 int RunSweepCommand(const DesignInput& design, const CliArgs& cli) {
   SweepPlan plan;
@@ -40,14 +64,66 @@ int RunSweepCommand(const DesignInput& design, const CliArgs& cli) {
   plan.options = cli.options;
   plan.threads = cli.threads ? *cli.threads : std::max(1u, std::thread::hardware_concurrency());
   if (cli.shard) plan.shard = *cli.shard;
-  const bool written = RunSweep(design, plan, [](std::string_view text) {
-    return std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
+  std::optional<std::string> failure;
+  const bool written = RunSweep(design, plan, [&failure](std::string_view text) {
+    failure = WriteToStream(stdout, text);
+    return !failure;
   });
-  if (!written || std::fflush(stdout) != 0) {
-    std::fprintf(stderr, "tessavar-calc: cannot write the output\n");
+  if (!written) {
+    OutputFailed(failure ? *failure : std::string("the output stopped"));
     return 1;
   }
   return 0;
+}
+
+// The design search: the best feasible design on standard output (exit 0), or the one that broke
+// the constraints least (exit 4). A progress line on standard error when that is a terminal.
+int RunOptimizeCommand(const DesignInput& design, const CliArgs& cli) {
+  const ProblemParse problem = ReadProblemFile(cli.optimize);
+  if (!problem.problem) {
+    std::fprintf(stderr, "tessavar-calc: %s\n", problem.error.c_str());
+    return 1;
+  }
+  // The printed design keeps the lines of the design file; a stored design is written out whole.
+  std::string designText;
+  if (cli.storePath.empty()) {
+    std::ifstream in(cli.designPath, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    designText = text.str();
+  } else {
+    const DesignTextResult text = DesignFileText(design);
+    if (!text.error.empty()) {
+      std::fprintf(stderr, "tessavar-calc: %s\n", text.error.c_str());
+      return 1;
+    }
+    designText = text.text;
+  }
+  OptimizeSettings settings;
+  settings.date = cli.options.date;
+  settings.recalc = cli.options.recalc;
+  settings.rules = cli.options.rules;
+  settings.threads = cli.threads ? *cli.threads : std::max(1u, std::thread::hardware_concurrency());
+  const bool terminal = isatty(STDERR_FILENO) == 1;
+  if (terminal) {
+    const std::string name(ObjectiveName(problem.problem->objective));
+    settings.progress = [name, shown = long{-1}](long done, long budget, std::optional<double> best) mutable {
+      // About a hundred updates over the search: a line per design would cost more than the design.
+      if (done != budget && shown >= 0 && (done - shown) * 100 < budget) return;
+      shown = done;
+      std::fprintf(stderr, "\rtessavar-calc: %ld of %ld evaluations, best %s %s\x1b[K", done, budget, name.c_str(),
+                   best ? std::to_string(*best).c_str() : "none yet");
+      std::fflush(stderr);
+    };
+  }
+  const OptimizeResult result = Optimize(design, *problem.problem, settings);
+  if (terminal) std::fputs("\n", stderr);
+  Write(stdout, OptimizeReport(*problem.problem, result, designText));
+  if (std::fflush(stdout) != 0) {
+    std::fprintf(stderr, "tessavar-calc: cannot write the output\n");
+    return 1;
+  }
+  return result.best ? 0 : 4;
 }
 
 // Fits the factors to the measured points and prints them (exit 3 when the points are refused).
@@ -62,12 +138,8 @@ int RunCalibrateCommand(const DesignInput& design, const CliArgs& cli) {
   Write(stderr, run.reports);
   if (run.exitCode == 3) std::fprintf(stderr, "tessavar-calc: %s\n", run.result.refusal.c_str());
   if (run.exitCode != 0) return run.exitCode;
-  Write(stdout, cli.csv ? CalibrationCsv(run.result) : CalibrationText(run.result, *measured.measurements));
-  if (std::fflush(stdout) != 0) {
-    std::fprintf(stderr, "tessavar-calc: cannot write the output\n");
-    return 1;
-  }
-  return 0;
+  return WriteOutput(cli.csv ? CalibrationCsv(run.result) : CalibrationText(run.result, *measured.measurements)) ? 0
+                                                                                                                : 1;
 }
 
 // --factors FILE replaces the design's own cal.* lines whole (a factor the file leaves out is at its
@@ -109,8 +181,7 @@ int RunListCommand(const CliArgs& cli) {
     std::fprintf(stderr, "tessavar-calc: %s\n", stored.error.c_str());
     return 1;
   }
-  Write(stdout, StoredDesignListing(stored));
-  return std::fflush(stdout) == 0 ? 0 : 1;
+  return WriteOutput(StoredDesignListing(stored)) ? 0 : 1;
 }
 
 // The designs side by side; exit 1 when one cannot be read, else 0 (a stopped run shows as "中止").
@@ -140,6 +211,7 @@ int RunCompareCommand(const CliArgs& cli) {
     }
   }
   for (ComparedDesign& d : designs) {
+    if (cli.model) d.design.model = *cli.model;  // before the factors' check, which depends on the model
     if (!cli.factors.empty() && !ApplyFactorsFile(cli.factors, d.design)) return 1;
     if (const std::string why = CheckDesignFactors(d.design, cli.options); !why.empty()) {
       std::fprintf(stderr, "tessavar-calc: %s\n", why.c_str());
@@ -148,12 +220,7 @@ int RunCompareCommand(const CliArgs& cli) {
   }
   const CompareTable table = CompareDesigns(designs, cli.options);
   Write(stderr, table.reports);
-  Write(stdout, cli.csv ? CompareCsv(table) : CompareText(table));
-  if (std::fflush(stdout) != 0) {
-    std::fprintf(stderr, "tessavar-calc: cannot write the output\n");
-    return 1;
-  }
-  return 0;
+  return WriteOutput(cli.csv ? CompareCsv(table) : CompareText(table)) ? 0 : 1;
 }
 
 }  // namespace
@@ -169,14 +236,12 @@ int RunCalcCommand(int argc, char** argv, const PictureWriter& pictures) {
   }
   CliArgs cli = *parsed.args;
   if (cli.help) {
-    std::fputs(HelpText().c_str(), stdout);
-    return 0;
+    return WriteOutput(HelpText()) ? 0 : 1;
   }
   if (cli.version) {
     const std::string self = argv[0];
     const std::size_t slash = self.rfind('/');
-    std::printf("%s %s\n", (slash == std::string::npos ? self : self.substr(slash + 1)).c_str(), kVersion);
-    return 0;
+    return WriteOutput((slash == std::string::npos ? self : self.substr(slash + 1)) + " " + kVersion + "\n") ? 0 : 1;
   }
   if (cli.list) return RunListCommand(cli);
   if (!cli.rulesPath.empty()) {
@@ -196,6 +261,7 @@ int RunCalcCommand(int argc, char** argv, const PictureWriter& pictures) {
     std::fprintf(stderr, "tessavar-calc: %s\n", design.error.c_str());
     return 1;
   }
+  if (cli.model) design.design->model = *cli.model;
   cli.options.date = cli.date ? *cli.date : TodayText();
   if (!cli.calibrate.empty()) return RunCalibrateCommand(*design.design, cli);
   if (!cli.factors.empty() && !ApplyFactorsFile(cli.factors, *design.design)) return 1;
@@ -204,17 +270,15 @@ int RunCalcCommand(int argc, char** argv, const PictureWriter& pictures) {
     return 1;
   }
   if (!cli.sweeps.empty()) return RunSweepCommand(*design.design, cli);
+  if (!cli.optimize.empty()) return RunOptimizeCommand(*design.design, cli);
   // One run gives the output and the pictures; a picture that cannot be written is told after the
   // output and the reports.
   std::string pictureError;
   if (WantsPictures(cli)) {
     cli.options.pictures = [&](const ChartDraw& draw) { pictureError = pictures(draw, cli); };
   }
-  const auto finish = [&](int exitCode) {
-    if (std::fflush(stdout) != 0) {
-      std::fprintf(stderr, "tessavar-calc: cannot write the output\n");
-      return 1;
-    }
+  const auto finish = [&](const std::string& out, int exitCode) {
+    if (!WriteOutput(out)) return 1;
     if (exitCode == 0 && !pictureError.empty()) {
       std::fprintf(stderr, "tessavar-calc: %s\n", pictureError.c_str());
       return 1;
@@ -223,16 +287,16 @@ int RunCalcCommand(int argc, char** argv, const PictureWriter& pictures) {
   };
   if (cli.csv) {
     const ChartCsvResult chart = ChartCsv(*design.design, cli.options);
+    WriteNotices(chart.notices);
     Write(stderr, chart.reports);
-    Write(stdout, chart.csv);
-    return finish(chart.exitCode);
+    return finish(chart.csv, chart.exitCode);
   }
   // Pictures alone print nothing on standard output; with an output mode, that output comes first.
   if (WantsPictures(cli) && !cli.outputGiven && !cli.options.check) cli.options.output = BatchOutput::None;
   const BatchResult result = RunBatch(*design.design, cli.options);
+  WriteNotices(result.notices);
   Write(stderr, result.reports);
-  Write(stdout, cli.gbk ? Utf8ToGbk(result.out).bytes : result.out);
-  return finish(result.exitCode);
+  return finish(cli.gbk ? Utf8ToGbk(result.out).bytes : result.out, result.exitCode);
 }
 
 }  // namespace tessavar

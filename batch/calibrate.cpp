@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <fstream>
 #include <sstream>
 
+#include "common/atomic_file.h"
 #include "common/gbk_text.h"
+#include "common/numeric_text.h"
+#include "common/utf8.h"
 #include "batch/csv.h"
 #include "batch/design_run.h"
 
@@ -43,32 +43,6 @@ constexpr std::array<Column, 4> kColumns = {{
     {'I', "电流", "A", {{{"A", 1}, {"mA", 1e-3}}}},
 }};
 
-bool IsValidUtf8(std::string_view s) {
-  std::size_t i = 0;
-  while (i < s.size()) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    std::size_t extra = 0;
-    if (c < 0x80) {
-      ++i;
-      continue;
-    } else if ((c & 0xE0) == 0xC0 && c >= 0xC2) {
-      extra = 1;
-    } else if ((c & 0xF0) == 0xE0) {
-      extra = 2;
-    } else if ((c & 0xF8) == 0xF0 && c <= 0xF4) {
-      extra = 3;
-    } else {
-      return false;
-    }
-    if (i + extra >= s.size()) return false;
-    for (std::size_t k = 1; k <= extra; ++k) {
-      if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
-    }
-    i += extra + 1;
-  }
-  return true;
-}
-
 std::string_view Trim(std::string_view s) {
   const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
   while (!s.empty() && blank(s.front())) s.remove_prefix(1);
@@ -100,40 +74,23 @@ bool SplitHeader(std::string_view cell, char* name, std::string_view* unit) {
   return true;
 }
 
-std::optional<double> NumberOf(std::string_view text) {
-  double v = 0;
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-  if (text.empty() || ec != std::errc() || end != text.data() + text.size() || !std::isfinite(v)) return {};
-  return v;
+// Right-aligned in width characters, as printf's %<width>s pads (never cut).
+std::string PadLeft(std::string text, std::size_t width) {
+  if (text.size() < width) text.insert(0, width - text.size(), ' ');
+  return text;
 }
 
-std::string G(double v, const char* format = "%.6g") {
-  char buf[48];
-  std::snprintf(buf, sizeof buf, format, v);
-  return buf;
-}
-
+// A measurement or factors file read whole, with the messages of the calibration.
 std::optional<std::string> ReadSmallFile(const std::string& path, std::size_t limit, std::string* error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    *error = path + ": 无法打开";
-    return std::nullopt;
+  const FileRead file = ReadFileWithLimit(path, limit);
+  switch (file.failure) {
+    case FileReadFailure::None: return file.bytes;
+    case FileReadFailure::CannotOpen: *error = path + ": 无法打开"; break;
+    case FileReadFailure::Folder: *error = path + ": 是文件夹，不是文件"; break;
+    case FileReadFailure::TooLarge: *error = path + ": 文件太大"; break;
+    case FileReadFailure::CannotRead: *error = path + ": 无法读取"; break;
   }
-  std::string bytes;
-  char buf[4096];
-  while (in.read(buf, sizeof buf) || in.gcount() > 0) {
-    bytes.append(buf, static_cast<std::size_t>(in.gcount()));
-    if (bytes.size() > limit) {
-      *error = path + ": 文件太大";
-      return std::nullopt;
-    }
-  }
-  if (in.bad()) {
-    *error = path + ": 无法读取";
-    return std::nullopt;
-  }
-  return bytes;
+  return std::nullopt;
 }
 
 const char* KindName(PointKind k) {
@@ -150,7 +107,7 @@ MeasurementsParse ParseMeasurementsCsv(std::string_view bytes) {
   MeasurementsParse out;
   std::string text;
   if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
-  if (IsValidUtf8(bytes)) {
+  if (!FirstInvalidUtf8(bytes)) {
     out.encoding = "UTF-8";
     text = std::string(bytes);
   } else {
@@ -251,7 +208,7 @@ MeasurementsParse ParseMeasurementsCsv(std::string_view bytes) {
     std::array<double, 4> v{};
     for (std::size_t c = 0; c < kColumns.size(); ++c) {
       const std::string_view cell = cells[static_cast<std::size_t>(columnOf[c])];
-      const auto value = NumberOf(cell);
+      const auto value = ParseStrictNumber(cell);
       if (!value) {
         const bool comma = cell.find(',') != std::string_view::npos;
         return fail(lineNo, std::string(kColumns[c].quantity) + "“" + std::string(cell) + "”不是数字" +
@@ -273,7 +230,7 @@ MeasurementsParse ParseMeasurementsCsv(std::string_view bytes) {
     return out;
   }
   std::string voltages;
-  for (double u : m.Voltages()) voltages += (voltages.empty() ? "" : "、") + G(u);
+  for (double u : m.Voltages()) voltages += (voltages.empty() ? "" : "、") + GeneralNumber(u, 6);
   out.notice = "读入 " + std::to_string(m.points.size()) + " 个测量点（U = " + voltages + " V，编码 " + out.encoding + "）";
   if (!assumed.empty()) out.notice += "；未注明单位：" + assumed;
   out.notice += "。";
@@ -297,7 +254,7 @@ MeasurementsParse ReadMeasurementsFile(const std::string& path) {
 std::string MeasurementsCsv(const Measurements& m) {
   std::string out = CsvRecord({"U [V]", "T [g·cm]", "n [r/min]", "I [A]"});
   for (const MeasuredPoint& p : m.points) {
-    out += CsvRecord({G(p.U, "%.9g"), G(p.T, "%.9g"), G(p.n, "%.9g"), G(p.I, "%.9g")});
+    out += CsvRecord({G9(p.U), G9(p.T), G9(p.n), G9(p.I)});
   }
   return out;
 }
@@ -347,7 +304,7 @@ CalibrationRun RatedConstants(const DesignInput& design, const BatchOptions& opt
   RunOptions classic = RunOptionsOf(options);
   classic.torques.clear();
   classic.pictures = nullptr;
-  classic.factors = CalibrationFactors{};  // the fit starts from the design's own formulas
+  classic.factors = CalibrationFactors{};  // the fit starts from the model's formulas without factors
   const RunResult result = RunDesign(design, classic);
   run.reports = result.ReportLines();
   if (!result.completed()) {
@@ -383,30 +340,27 @@ std::string CheckDesignFactors(const DesignInput& design, const BatchOptions& op
   return (origin.empty() ? std::string() : origin + ": ") + why;
 }
 
-
-
 std::string PoorFitWarning(const CalibrationResult& r) {
   if (!r.PoorFit()) return {};
-  return "the model does not fit the points (rms " + G(r.rmsPercent, "%.3g") + " % > " + G(kPoorFitPercent) +
+  return "the model does not fit the points (rms " + GeneralNumber(r.rmsPercent, 3) + " % > " +
+         GeneralNumber(kPoorFitPercent, 6) +
          " %): check that they were measured on this design (winding, magnet, air gap), that each stall point was "
          "taken cold and quickly, and the columns' units; the factors above describe the points poorly";
 }
 
 std::string CalibrationText(const CalibrationResult& r, const Measurements& m) {
   std::string voltages;
-  for (double u : m.Voltages()) voltages += (voltages.empty() ? "" : ", ") + G(u);
+  for (double u : m.Voltages()) voltages += (voltages.empty() ? "" : ", ") + GeneralNumber(u, 6);
   std::string out = "# " + std::to_string(m.points.size()) + " points at U = " + voltages + " V, " +
                     (r.model == CalcModel::Consistent ? "consistent model, " : "") + std::to_string(r.iterations) +
                     " iterations\n";
   for (std::size_t i : r.fitted) {
-    char buf[80];
-    std::snprintf(buf, sizeof buf, "cal.%s=%.9g", std::string(kFactorNames[i]).c_str(), FactorByIndex(*r.factors, i));
-    out += buf;
+    out += "cal." + std::string(kFactorNames[i]) + "=" + G9(FactorByIndex(*r.factors, i));
     out += r.atBound[i] ? "\n# cal." + std::string(kFactorNames[i]) + " rests on a bound of the fit\n" : "\n";
   }
-  out += "# rms=" + G(r.rmsPercent, "%.6g") + " %\n";
+  out += "# rms=" + GeneralNumber(r.rmsPercent, 6) + " %\n";
   for (std::size_t i : r.fitted) {
-    out += "# se cal." + std::string(kFactorNames[i]) + "=" + G(r.standardError[i], "%.3g") + "\n";
+    out += "# se cal." + std::string(kFactorNames[i]) + "=" + GeneralNumber(r.standardError[i], 3) + "\n";
   }
   if (const std::string warning = PoorFitWarning(r); !warning.empty()) out += "# warning: " + warning + "\n";
   out += "# point kind      U[V]      T[g·cm]     n[r/min]        I[A]   model n|T     model I  err n|T[%]  err I[%]\n";
@@ -414,32 +368,35 @@ std::string CalibrationText(const CalibrationResult& r, const Measurements& m) {
   const auto percent = [](double e) { return std::fabs(e) < 5e-7 ? 0.0 : 100 * e; };
   for (std::size_t i = 0; i < r.residuals.size(); ++i) {
     const PointResidual& p = r.residuals[i];
-    char buf[220];
-    std::snprintf(buf, sizeof buf, "# %5zu %-7s %7.4g %12.6g %12.6g %11.6g %11.6g %11.6g %10.4f %9.4f\n", i + 1,
-                  KindName(p.kind), p.measured.U, p.measured.T, p.measured.n, p.measured.I, p.modelFirst, p.modelI,
-                  percent(p.errorFirst), percent(p.errorI));
-    out += buf;
+    std::string kind = KindName(p.kind);
+    kind.resize(std::max<std::size_t>(kind.size(), 7), ' ');
+    out += "# " + PadLeft(std::to_string(i + 1), 5) + " " + kind + " " + PadLeft(GeneralNumber(p.measured.U, 4), 7) +
+           " " + PadLeft(GeneralNumber(p.measured.T, 6), 12) +
+           " " + PadLeft(GeneralNumber(p.measured.n, 6), 12) + " " + PadLeft(GeneralNumber(p.measured.I, 6), 11) +
+           " " + PadLeft(GeneralNumber(p.modelFirst, 6), 11) + " " + PadLeft(GeneralNumber(p.modelI, 6), 11) + " " +
+           PadLeft(FixedNumber(percent(p.errorFirst), 4), 10) + " " + PadLeft(FixedNumber(percent(p.errorI), 4), 9) +
+           "\n";
   }
   return out;
 }
 
 std::string CalibrationCsv(const CalibrationResult& r) {
   std::string out = CsvRecord({"name", "point", "U [V]", "measured", "model", "error [%]", "se", "rms [%]", "warning"});
-  const std::string rms = G(r.rmsPercent, "%.9g");
+  const std::string rms = G9(r.rmsPercent);
   const std::string warning = PoorFitWarning(r);
   for (std::size_t i : r.fitted) {
-    out += CsvRecord({"cal." + std::string(kFactorNames[i]), "", "", "", G(FactorByIndex(*r.factors, i), "%.9g"), "",
-                      G(r.standardError[i], "%.9g"), rms, warning});
+    out += CsvRecord({"cal." + std::string(kFactorNames[i]), "", "", "", G9(FactorByIndex(*r.factors, i)), "",
+                      G9(r.standardError[i]), rms, warning});
   }
   for (std::size_t i = 0; i < r.residuals.size(); ++i) {
     const PointResidual& p = r.residuals[i];
     const std::string point = std::to_string(i + 1);
-    const std::string U = G(p.measured.U, "%.9g");
+    const std::string U = G9(p.measured.U);
     const bool stall = p.kind == PointKind::Stall;
-    out += CsvRecord({stall ? "T [g·cm]" : "n [r/min]", point, U, G(stall ? p.measured.T : p.measured.n, "%.9g"),
-                      G(p.modelFirst, "%.9g"), G(100 * p.errorFirst, "%.6f"), "", rms, warning});
-    out += CsvRecord({"I [A]", point, U, G(p.measured.I, "%.9g"), G(p.modelI, "%.9g"), G(100 * p.errorI, "%.6f"), "",
-                      rms, warning});
+    out += CsvRecord({stall ? "T [g·cm]" : "n [r/min]", point, U, G9(stall ? p.measured.T : p.measured.n),
+                      G9(p.modelFirst), FixedNumber(100 * p.errorFirst, 6), "", rms, warning});
+    out += CsvRecord({"I [A]", point, U, G9(p.measured.I), G9(p.modelI), FixedNumber(100 * p.errorI, 6), "", rms,
+                      warning});
   }
   return out;
 }

@@ -1,25 +1,14 @@
 #include "batch/chart_export.h"
 
-#include <charconv>
-
+#include "common/numeric_text.h"
 #include "batch/csv.h"
 
 namespace tessavar {
 
-namespace {
-
-std::string G9(double v) {
-  char buf[64];
-  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 9);
-  return ec == std::errc() ? std::string(buf, end) : std::string();
-}
-
-}  // namespace
-
 ChartCsvResult ChartCsv(const DesignInput& design, RunOptions run) {
   run.chart = true;
   const RunResult r = RunDesign(design, run);
-  ChartCsvResult result{r.exitCode, {}, r.ReportLines()};
+  ChartCsvResult result{r.exitCode, {}, r.ReportLines(), TorqueNotices(r)};
   if (r.completed()) result.csv = ChartPointsCsv(r.chart);
   return result;
 }

@@ -15,6 +15,7 @@ struct ChartCsvResult {
   int exitCode = 0;     // 0, or 2 after a stopping report (then csv is empty)
   std::string csv;      // header and one record per point of the torque sweep
   std::string reports;  // report lines, LF-ended
+  std::vector<std::string> notices;  // TorqueNotices of the run
 };
 
 // The points of the chart's torque sweep, as --chart lists them (all of them, also a last one

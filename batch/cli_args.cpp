@@ -31,10 +31,17 @@ std::string ExportConflict(const CliArgs& cli, bool sizeGiven) {
   const bool pictures = !cli.png.empty() || !cli.svg.empty() || !cli.pdf.empty();
   if (!cli.calibrate.empty()) {
     if (!cli.sweeps.empty() || cli.outputGiven || pictures || sizeGiven || cli.gbk || cli.threads || cli.shard ||
-        cli.options.check || !cli.rulesPath.empty()) {
+        cli.options.check || !cli.rulesPath.empty() || !cli.optimize.empty()) {
       return "--calibrate goes only with --csv, --recalc and --date";
     }
     if (!cli.factors.empty()) return "--calibrate fits the factors; leave out --factors";
+    return {};
+  }
+  if (!cli.optimize.empty()) {
+    if (!cli.sweeps.empty() || cli.outputGiven || pictures || sizeGiven || cli.gbk || cli.shard || cli.csv ||
+        cli.options.check || !cli.options.torques.empty()) {
+      return "--optimize goes only with -j, --rules, --factors, --recalc and --date";
+    }
     return {};
   }
   if (!cli.sweeps.empty()) {
@@ -58,7 +65,7 @@ std::string ExportConflict(const CliArgs& cli, bool sizeGiven) {
 // The rules of --store, --record, --list and --compare; empty when they agree.
 std::string StoreConflict(const CliArgs& cli) {
   const bool others = !cli.sweeps.empty() || !cli.calibrate.empty() || !cli.png.empty() || !cli.svg.empty() ||
-                      !cli.pdf.empty() || cli.threads || cli.shard;
+                      !cli.pdf.empty() || cli.threads || cli.shard || !cli.optimize.empty();
   if (cli.compare) {
     const std::size_t count = cli.designPaths.size() + cli.records.size();
     if (count < 2 || count > 4) return "--compare takes 2 to 4 designs (files, or --record N of the --store)";
@@ -83,56 +90,259 @@ std::string StoreConflict(const CliArgs& cli) {
 
 }  // namespace
 
-const std::vector<CliOptionHelp>& CliOptions() {
-  static const std::vector<CliOptionHelp> options = {
-      {"--date", "MM-DD-YYYY", "date printed on the sheet (default: today)"},
-      {"--torque", "T", "then the performance at the chosen torque T (g·cm); repeat for more, in order"},
-      {"--recalc", "", "then recalculate once with the four winding boxes as the run left them"},
-      {"--dump", "", "print every record field the run set, name=value, instead of the sheet"},
-      {"--summary", "", "print the performance window's result lines instead of the sheet"},
-      {"--chart", "", "print the working-characteristic chart's points and axis labels"},
-      {"--gbk", "", "write the sheet (standard output) in GBK instead of UTF-8"},
-      {"--sweep", "NAME=FROM:TO:STEP", "vary one box over a range; repeat for a grid, the first varies slowest"},
-      {"--csv", "", "CSV output: the sweep's table, or with --chart the chart's points"},
-      {"-j", "N", "threads of a sweep (default: one per core)"},
-      {"--shard", "I/N", "run only the sweep's variants I, I+N, I+2N, ... (0 <= I < N)"},
-      {"--png", "FILE", "draw the chart as the performance window does, as a PNG picture"},
-      {"--svg", "FILE", "draw the chart as an SVG picture"},
-      {"--pdf", "FILE", "draw the chart as a PDF page"},
-      {"--size", "WxH", "size of the chart pictures in pixels (default 513x281)"},
+namespace {
+
+using Handled = std::optional<CliError>;
+
+Handled Fail(std::string message) { return CliError{std::move(message), false}; }
+Handled FailExport(std::string message) { return CliError{std::move(message), true}; }
+
+Handled TakeHelp(CliParseState& s, const std::string&, const std::string*) {
+  s.cli.help = true;
+  return std::nullopt;
+}
+
+Handled TakeVersion(CliParseState& s, const std::string&, const std::string*) {
+  s.cli.version = true;
+  return std::nullopt;
+}
+
+Handled TakeDate(CliParseState& s, const std::string&, const std::string* v) {
+  if (!v) return Fail("--date needs a date MM-DD-YYYY");
+  if (s.cli.date) return Fail("--date given twice");
+  if (!IsSheetDate(*v)) return Fail("--date \"" + *v + "\" does not look like MM-DD-YYYY");
+  s.cli.date = *v;
+  return std::nullopt;
+}
+
+Handled TakeTorque(CliParseState& s, const std::string&, const std::string* v) {
+  if (!v) return Fail("--torque needs a torque in g·cm");
+  s.cli.options.torques.push_back(*v);
+  return std::nullopt;
+}
+
+Handled TakeRecalc(CliParseState& s, const std::string&, const std::string*) {
+  s.cli.options.recalc = true;
+  return std::nullopt;
+}
+
+// --dump, --summary and --chart: one of them.
+Handled TakeOutput(CliParseState& s, const std::string& spelling, const std::string*) {
+  if (s.outputChosen) return Fail("choose one of --dump, --summary and --chart");
+  s.outputChosen = true;
+  s.cli.options.output = spelling == "--dump"      ? BatchOutput::Dump
+                         : spelling == "--summary" ? BatchOutput::Summary
+                                                   : BatchOutput::Chart;
+  return std::nullopt;
+}
+
+Handled TakeCheck(CliParseState& s, const std::string&, const std::string*) {
+  s.cli.options.check = true;
+  return std::nullopt;
+}
+
+Handled TakeRules(CliParseState& s, const std::string&, const std::string* v) {
+  if (!v || v->empty()) return Fail("--rules needs a file name");
+  if (!s.cli.rulesPath.empty()) return Fail("--rules given twice");
+  s.cli.rulesPath = *v;
+  return std::nullopt;
+}
+
+Handled TakeModel(CliParseState& s, const std::string&, const std::string* v) {
+  if (!v) return Fail("--model needs classic or consistent");
+  if (s.cli.model) return Fail("--model given twice");
+  s.cli.model = ModelOfName(*v);
+  if (!s.cli.model) return Fail("--model \"" + *v + "\" is not classic or consistent");
+  return std::nullopt;
+}
+
+Handled TakeOptimize(CliParseState& s, const std::string&, const std::string* v) {
+  if (!v || v->empty()) return FailExport("--optimize needs a problem file");
+  if (!s.cli.optimize.empty()) return FailExport("--optimize given twice");
+  s.cli.optimize = *v;
+  return std::nullopt;
+}
+
+Handled TakeGbk(CliParseState& s, const std::string&, const std::string*) {
+  s.cli.gbk = true;
+  return std::nullopt;
+}
+
+Handled TakeSweep(CliParseState& s, const std::string&, const std::string* v) {
+  if (!v) return FailExport("--sweep needs NAME=FROM:TO:STEP");
+  SweepAxisParse axis = ParseSweepAxis(*v);
+  if (!axis.axis) return FailExport(axis.error);
+  for (const SweepAxis& other : s.cli.sweeps) {
+    if (other.name == axis.axis->name) return FailExport("--sweep " + other.name + " given twice");
+  }
+  s.cli.sweeps.push_back(std::move(*axis.axis));
+  return std::nullopt;
+}
+
+Handled TakeCsv(CliParseState& s, const std::string&, const std::string*) {
+  s.cli.csv = true;
+  return std::nullopt;
+}
+
+// -j N, or -jN (the value is then the text after -j).
+Handled TakeThreads(CliParseState& s, const std::string&, const std::string* v) {
+  if (!v) return FailExport("-j needs a number of threads");
+  const auto n = IntOf(*v);
+  if (!n || *n < 1 || static_cast<unsigned>(*n) > kMaxThreads) {
+    return FailExport("-j \"" + *v + "\" is not a number of threads from 1 to 1024");
+  }
+  s.cli.threads = static_cast<unsigned>(*n);
+  return std::nullopt;
+}
+
+Handled TakeShard(CliParseState& s, const std::string&, const std::string* v) {
+  if (!v) return FailExport("--shard needs I/N");
+  s.cli.shard = ParseShard(*v);
+  if (!s.cli.shard) return FailExport("--shard \"" + *v + "\" is not I/N with 0 <= I < N");
+  return std::nullopt;
+}
+
+// The options that name one output or input file each: --png, --svg, --pdf, --calibrate, --factors, --store.
+std::string& FileOf(CliArgs& cli, const std::string& spelling) {
+  if (spelling == "--png") return cli.png;
+  if (spelling == "--svg") return cli.svg;
+  if (spelling == "--pdf") return cli.pdf;
+  if (spelling == "--calibrate") return cli.calibrate;
+  if (spelling == "--factors") return cli.factors;
+  return cli.storePath;
+}
+
+Handled TakeFile(CliParseState& s, const std::string& spelling, const std::string* v) {
+  std::string& file = FileOf(s.cli, spelling);
+  if (!v || v->empty()) return FailExport(spelling + " needs a file name");
+  if (!file.empty()) return FailExport(spelling + " given twice");
+  file = *v;
+  return std::nullopt;
+}
+
+Handled TakeSize(CliParseState& s, const std::string&, const std::string* v) {
+  if (!v) return FailExport("--size needs WxH in pixels");
+  if (!ParsePictureSize(*v, s.cli)) return FailExport("--size \"" + *v + "\" is not WxH (1 to 20000 pixels each)");
+  s.sizeGiven = true;
+  return std::nullopt;
+}
+
+Handled TakeRecord(CliParseState& s, const std::string&, const std::string* v) {
+  const std::optional<int> n = v ? IntOf(*v) : std::nullopt;
+  if (!n || *n < 0) return FailExport("--record needs the number (编号) of a stored design");
+  s.cli.records.push_back(*n);
+  return std::nullopt;
+}
+
+Handled TakeList(CliParseState& s, const std::string&, const std::string*) {
+  s.cli.list = true;
+  return std::nullopt;
+}
+
+Handled TakeCompare(CliParseState& s, const std::string&, const std::string*) {
+  s.cli.compare = true;
+  return std::nullopt;
+}
+
+// Whether a command-line word is one of the option's spellings ("-h, --help" has two).
+bool Spells(const CliOption& option, std::string_view word) {
+  std::string_view names = option.name;
+  while (!names.empty()) {
+    const std::size_t comma = names.find(", ");
+    if (names.substr(0, comma) == word) return true;
+    names = comma == std::string_view::npos ? std::string_view() : names.substr(comma + 2);
+  }
+  return false;
+}
+
+}  // namespace
+
+const std::vector<CliOption>& CliOptions() {
+  static const std::vector<CliOption> options = {
+      {"--date", "MM-DD-YYYY", "date printed on the sheet (default: today)", TakeDate},
+      {"--torque", "T", "then the performance at the chosen torque T (g·cm); repeat for more, in order", TakeTorque},
+      {"--recalc", "", "then recalculate once with the four winding boxes as the run left them", TakeRecalc},
+      {"--dump", "", "print every record field the run set, name=value, instead of the sheet", TakeOutput},
+      {"--summary", "", "print the performance window's result lines instead of the sheet", TakeOutput},
+      {"--chart", "", "print the working-characteristic chart's points and axis labels", TakeOutput},
+      {"--check", "", "print the design rules of the rated point (id, level, value, limits), not the sheet",
+       TakeCheck},
+      {"--rules", "FILE", "take the design rules' limits from FILE (the program's design-rules.ini)", TakeRules},
+      {"--model", "classic|consistent", "the calculation model, over the design's model= line (default classic)",
+       TakeModel},
+      {"--gbk", "", "write the sheet (standard output) in GBK instead of UTF-8", TakeGbk},
+      {"--sweep", "NAME=FROM:TO:STEP", "vary one box over a range; repeat for a grid, the first varies slowest",
+       TakeSweep},
+      {"--csv", "", "CSV output: the sweep's table, or with --chart the chart's points", TakeCsv},
+      {"-j", "N", "threads of a sweep or a design search (default: one per core)", TakeThreads},
+      {"--shard", "I/N", "run only the sweep's variants I, I+N, I+2N, ... (0 <= I < N)", TakeShard},
+      {"--png", "FILE", "draw the chart as the performance window does, as a PNG picture", TakeFile},
+      {"--svg", "FILE", "draw the chart as an SVG picture", TakeFile},
+      {"--pdf", "FILE", "draw the chart as a PDF page", TakeFile},
+      {"--size", "WxH", "size of the chart pictures in pixels (default 513x281)", TakeSize},
       {"--calibrate", "MEASURED.csv",
        "fit the calibration factors to bench points (U,T,n,I; one or several voltages) and print them with\n"
-       "                          their standard errors and the fit's rms"},
+       "                          their standard errors and the fit's rms",
+       TakeFile},
       {"--factors", "FILE",
        "apply the calibration factors of FILE (cal.NAME=value lines) to the run; they replace the design's\n"
-       "                          own cal.* lines whole (a factor FILE leaves out is at its default)"},
-      {"--store", "FILE", "the design store (vokt.mdb) for --record and --list"},
-      {"--record", "N", "run the stored design numbered N (编号) as 重算 then 下一步 would"},
-      {"--list", "", "print number, model and sheet date of every stored design"},
-      {"--compare", "", "print 2 to 4 designs (files, --record N) side by side; with --csv as CSV"},
-      {"-h, --help", "", "show this help and end"},
-      {"--version", "", "show the version and end"},
+       "                          own cal.* lines whole (a factor FILE leaves out is at its default)",
+       TakeFile},
+      {"--optimize", "PROBLEM.ini", "search the boxes the problem varies for the best design; print it",
+       TakeOptimize},
+      {"--store", "FILE", "the design store (vokt.mdb) for --record and --list", TakeFile},
+      {"--record", "N", "run the stored design numbered N (编号) as 重算 then 下一步 would", TakeRecord},
+      {"--list", "", "print number, model and sheet date of every stored design", TakeList},
+      {"--compare", "", "print 2 to 4 designs (files, --record N) side by side; with --csv as CSV", TakeCompare},
+      {"-h, --help", "", "show this help and end", TakeHelp},
+      {"--version", "", "show the version and end", TakeVersion},
   };
   return options;
 }
+
+namespace {
+
+// One --help line: the option and its argument, then its text from the 27th column.
+std::string OptionLine(const CliOption& option) {
+  std::string left = std::string("  ") + option.name;
+  if (*option.argument) left += std::string(" ") + option.argument;
+  left.resize(std::max<std::size_t>(left.size() + 2, 26), ' ');
+  return left + option.text + "\n";
+}
+
+}  // namespace
 
 std::string HelpText() {
   std::string text = std::string(kUsage) + "\n" + kExportUsage +
                      "\n\nRuns one design file through the design calculation, as the design windows do; the design "
                      "sheet\ngoes to standard output unless an option below chooses another output.\n\nOptions:\n";
-  for (const CliOptionHelp& option : CliOptions()) {
-    std::string left = std::string("  ") + option.name;
-    if (*option.argument) left += std::string(" ") + option.argument;
-    left.resize(std::max<std::size_t>(left.size() + 2, 26), ' ');
-    text += left + option.text + "\n";
-  }
+  for (const CliOption& option : CliOptions()) text += OptionLine(option);
   text +=
       "\nExit status: 0 done, 2 stopped by a check of the design (its report on standard error),\n"
-      "1 a usage or file error, 3 measured points refused by --calibrate.\n"
+      "1 a usage or file error, 3 measured points refused by --calibrate, 4 no design of --optimize\n"
+      "kept the constraints.\n"
       "\nCalibration factors (cal.phi, cal.ct, cal.r, cal.ujb, cal.p0) come from the design file's cal.* lines or,\n"
       "with --factors, from that file alone. A factor given twice in one file is refused naming both lines;\n"
       "a factor outside the fit's own bounds (scales 0.3 to 3, brush drop 0 to Un/2; cal.ct 1 in the\n"
       "consistent model) is refused naming its line.\n";
+  return text;
+}
+
+std::string PicturesHelpText() {
+  std::string text =
+      "usage: tessavar-calc-pictures DESIGN [--png FILE] [--svg FILE] [--pdf FILE] [--size WxH] [tessavar-calc options]\n"
+      "\n"
+      "Draws the working-characteristic chart of one design as pictures, as the performance window draws it\n"
+      "(through Qt, without a display). tessavar-calc hands every command line with --png, --svg or --pdf to\n"
+      "this program, which runs it as tessavar-calc would (tessavar-calc --help lists the other options) and\n"
+      "writes the pictures after the other output.\n\nPicture options:\n";
+  for (const CliOption& option : CliOptions()) {
+    const std::string_view name = option.name;
+    if (name == "--png" || name == "--svg" || name == "--pdf" || name == "--size" || name == "-h, --help" ||
+        name == "--version")
+      text += OptionLine(option);
+  }
+  text += "\nExit status: as tessavar-calc; 1 also when a picture cannot be written.\n";
   return text;
 }
 
@@ -147,104 +357,31 @@ bool IsSheetDate(const std::string& text) {
 }
 
 CliParse ParseCommandLine(const std::vector<std::string>& args) {
-  CliArgs cli;
+  CliParseState state;
+  CliArgs& cli = state.cli;
   const auto fail = [](std::string message) { return CliParse{std::nullopt, std::move(message)}; };
   const auto failExport = [](std::string message) { return CliParse{std::nullopt, std::move(message), true}; };
-  bool sizeGiven = false;
-  bool outputChosen = false;
   bool haveDesign = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
-    const auto value = [&]() -> const std::string* { return i + 1 < args.size() ? &args[++i] : nullptr; };
-    if (a == "--help" || a == "-h") {
-      cli.help = true;
-    } else if (a == "--version") {
-      cli.version = true;
-    } else if (a == "--date") {
-      const std::string* v = value();
-      if (!v) return fail("--date needs a date MM-DD-YYYY");
-      if (cli.date) return fail("--date given twice");
-      if (!IsSheetDate(*v)) return fail("--date \"" + *v + "\" does not look like MM-DD-YYYY");
-      cli.date = *v;
-    } else if (a == "--torque") {
-      const std::string* v = value();
-      if (!v) return fail("--torque needs a torque in g·cm");
-      cli.options.torques.push_back(*v);
-    } else if (a == "--recalc") {
-      cli.options.recalc = true;
-    } else if (a == "--dump" || a == "--summary" || a == "--chart") {
-      if (outputChosen) return fail("choose one of --dump, --summary and --chart");
-      outputChosen = true;
-      cli.options.output = a == "--dump"      ? BatchOutput::Dump
-                           : a == "--summary" ? BatchOutput::Summary
-                                              : BatchOutput::Chart;
-    } else if (a == "--check") {
-      cli.options.check = true;
-    } else if (a == "--rules") {
-      const std::string* v = value();
-      if (!v || v->empty()) return fail("--rules needs a file name");
-      if (!cli.rulesPath.empty()) return fail("--rules given twice");
-      cli.rulesPath = *v;
-    } else if (a == "--gbk") {
-      cli.gbk = true;
-    } else if (a == "--sweep") {
-      const std::string* v = value();
-      if (!v) return failExport("--sweep needs NAME=FROM:TO:STEP");
-      SweepAxisParse axis = ParseSweepAxis(*v);
-      if (!axis.axis) return failExport(axis.error);
-      for (const SweepAxis& other : cli.sweeps) {
-        if (other.name == axis.axis->name) return failExport("--sweep " + other.name + " given twice");
+    // "-jN" carries its value in the same word.
+    const bool joinedThreads = a.size() > 2 && a.rfind("-j", 0) == 0;
+    const std::string spelling = joinedThreads ? std::string("-j") : a;
+    const auto& options = CliOptions();
+    const auto option =
+        std::find_if(options.begin(), options.end(), [&](const CliOption& o) { return Spells(o, spelling); });
+    if (option != options.end()) {
+      std::string joined;
+      const std::string* value = nullptr;
+      if (joinedThreads) {
+        joined = a.substr(2);
+        value = &joined;
+      } else if (*option->argument && i + 1 < args.size()) {
+        value = &args[++i];
       }
-      cli.sweeps.push_back(std::move(*axis.axis));
-    } else if (a == "--csv") {
-      cli.csv = true;
-    } else if (a == "-j" || (a.rfind("-j", 0) == 0 && a.size() > 2)) {
-      const std::string* v = a.size() > 2 ? &a : value();
-      if (!v) return failExport("-j needs a number of threads");
-      const std::string_view text = a.size() > 2 ? std::string_view(a).substr(2) : std::string_view(*v);
-      const auto n = IntOf(text);
-      if (!n || *n < 1 || static_cast<unsigned>(*n) > kMaxThreads) {
-        return failExport("-j \"" + std::string(text) + "\" is not a number of threads from 1 to 1024");
+      if (Handled error = option->handler(state, spelling, value)) {
+        return CliParse{std::nullopt, std::move(error->message), error->exportUsage};
       }
-      cli.threads = static_cast<unsigned>(*n);
-    } else if (a == "--shard") {
-      const std::string* v = value();
-      if (!v) return failExport("--shard needs I/N");
-      cli.shard = ParseShard(*v);
-      if (!cli.shard) return failExport("--shard \"" + *v + "\" is not I/N with 0 <= I < N");
-    } else if (a == "--png" || a == "--svg" || a == "--pdf") {
-      std::string& file = a == "--png" ? cli.png : a == "--svg" ? cli.svg : cli.pdf;
-      const std::string* v = value();
-      if (!v || v->empty()) return failExport(a + " needs a file name");
-      if (!file.empty()) return failExport(a + " given twice");
-      file = *v;
-    } else if (a == "--calibrate" || a == "--factors") {
-      std::string& file = a == "--calibrate" ? cli.calibrate : cli.factors;
-      const std::string* v = value();
-      if (!v || v->empty()) return failExport(a + " needs a file name");
-      if (!file.empty()) return failExport(a + " given twice");
-      file = *v;
-    } else if (a == "--size") {
-      const std::string* v = value();
-      if (!v) return failExport("--size needs WxH in pixels");
-      if (!ParsePictureSize(*v, cli)) {
-        return failExport("--size \"" + *v + "\" is not WxH (1 to 20000 pixels each)");
-      }
-      sizeGiven = true;
-    } else if (a == "--store") {
-      const std::string* v = value();
-      if (!v || v->empty()) return failExport("--store needs a file name");
-      if (!cli.storePath.empty()) return failExport("--store given twice");
-      cli.storePath = *v;
-    } else if (a == "--record") {
-      const std::string* v = value();
-      const std::optional<int> n = v ? IntOf(*v) : std::nullopt;
-      if (!n || *n < 0) return failExport("--record needs the number (编号) of a stored design");
-      cli.records.push_back(*n);
-    } else if (a == "--list") {
-      cli.list = true;
-    } else if (a == "--compare") {
-      cli.compare = true;
     } else if (a.size() > 1 && a[0] == '-') {
       return fail("unknown option \"" + a + "\"");
     } else {
@@ -253,6 +390,8 @@ CliParse ParseCommandLine(const std::vector<std::string>& args) {
       haveDesign = true;
     }
   }
+  const bool sizeGiven = state.sizeGiven;
+  const bool outputChosen = state.outputChosen;
   if (cli.help || cli.version) return CliParse{std::move(cli), {}};  // nothing else is done
   cli.outputGiven = outputChosen;
   if (std::string conflict = StoreConflict(cli); !conflict.empty()) return failExport(std::move(conflict));

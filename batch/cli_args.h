@@ -19,6 +19,7 @@ struct CliArgs {
   bool version = false;  // --version: the version, nothing else done
   bool outputGiven = false;  // --dump, --summary or --chart given
   std::string rulesPath;     // --rules FILE: the design rules' limits; empty: the defaults
+  std::optional<CalcModel> model;  // --model classic|consistent, over the design's own line
 
   // Sweeps and exports.
   std::vector<SweepAxis> sweeps;   // in the order given: the first varies slowest
@@ -38,6 +39,9 @@ struct CliArgs {
   bool list = false;                 // --list: number, model and date of each stored design
   bool compare = false;              // --compare: the designs side by side
   std::vector<std::string> designPaths;  // every design file given, in order (designPath is the first)
+
+  // Design search.
+  std::string optimize;  // --optimize PROBLEM.ini: search the boxes the problem varies
 };
 
 struct CliParse {
@@ -48,30 +52,51 @@ struct CliParse {
 
 inline constexpr const char* kUsage =
     "usage: tessavar-calc DESIGN [--date MM-DD-YYYY] [--torque T]... [--recalc] "
-    "[--dump | --summary | --chart] [--check] [--rules FILE] [--gbk]";
+    "[--dump | --summary | --chart] [--check] [--rules FILE] [--model classic|consistent] [--gbk]";
 
 // The forms of the sweep and export options, for their usage messages.
 inline constexpr const char* kExportUsage =
     "       tessavar-calc DESIGN --sweep NAME=FROM:TO:STEP [--sweep ...] [--csv] [-j N] [--shard I/N] [--recalc]\n"
     "       tessavar-calc DESIGN [--chart --csv] [--png FILE] [--svg FILE] [--pdf FILE] [--size WxH]\n"
     "       tessavar-calc DESIGN --calibrate MEASURED.csv [--csv] [--recalc]\n"
+    "       tessavar-calc DESIGN --optimize PROBLEM.ini [-j N] [--rules FILE] [--recalc]\n"
     "       tessavar-calc DESIGN --factors FILE [any of the above but --calibrate]\n"
     "       tessavar-calc --store FILE --record N [the options of one run]\n"
     "       tessavar-calc --store FILE --list\n"
     "       tessavar-calc A.design B.design [--store FILE --record N]... --compare [--csv] [--date MM-DD-YYYY]";
 
-// One option of the command line as --help lists it.
-struct CliOptionHelp {
+// What the parser has gathered so far; each option's handler adds its part.
+struct CliParseState {
+  CliArgs cli;
+  bool sizeGiven = false;     // --size given
+  bool outputChosen = false;  // one of --dump, --summary, --chart given
+};
+
+// A usage error from one option's handler.
+struct CliError {
+  std::string message;
+  bool exportUsage = false;  // the error concerns the sweep or export options
+};
+
+// One option of the command line: how --help lists it and what it does.
+struct CliOption {
   const char* name;      // "--torque", or "-h, --help" for one with two spellings
   const char* argument;  // "T", or "" for a flag
-  const char* text;
+  const char* text;      // the --help line
+  // spelling: the spelling given; value: the option's argument, null when the command line ends
+  // before it (always null for a flag). Returns the usage error, if any.
+  std::optional<CliError> (*handler)(CliParseState& state, const std::string& spelling, const std::string* value);
 };
 
 // Every option the command line knows, in the order --help lists them.
-const std::vector<CliOptionHelp>& CliOptions();
+const std::vector<CliOption>& CliOptions();
 
 // What --help prints: usage, one line per option, exit codes.
 std::string HelpText();
+
+// What tessavar-calc-pictures --help prints: what that program is for and its picture options
+// (the other options are tessavar-calc's).
+std::string PicturesHelpText();
 
 // Largest side of a chart picture in pixels.
 inline constexpr int kMaxPictureSide = 20000;

@@ -19,26 +19,14 @@ struct Caption {
   std::string_view name, label, unit;
 };
 
-// The input boxes' captions, in the order of the input window, then the performance window's boxes.
-constexpr Caption kInputCaptions[] = {
-    {"TxtType", "电机型号", ""},       {"TxtUn", "额定电压", "V"},        {"TxtIIn", "额定电流", "A"},
-    {"TxtNn", "额定转速", "r/min"},    {"TxtPn", "输出功率", "W"},        {"Txtp", "极数", ""},
-    {"TxtQxishu", "漏磁系数", ""},     {"TxtUr", "磁钢相对磁导率", ""},   {"Txtag", "极弧系数", ""},
-    {"TxtBr", "剩磁", "Gs"},           {"TxtUm", "回复系数", ""},         {"TxtD1", "机壳外径", "cm"},
-    {"TxtHj1", "机壳厚度", "cm"},      {"TxtLk", "机壳长度", "cm"},       {"Txtg", "气隙宽度", "cm"},
-    {"TxtL1", "磁钢长度", "cm"},       {"TxtWaDu", "磁钢弧度", "°"},      {"TxtD2", "转子外径", "cm"},
-    {"TxtD2i", "转子内径", "cm"},      {"TxtZ", "转子槽数", ""},          {"TxtL2", "转子厚度", "cm"},
-    {"TxtKfe", "冲片叠压系数", ""},    {"Txtbt2", "齿宽", "cm"},          {"TxtDk", "换向器外径", "cm"},
-    {"Txtbk", "换向器片宽", "cm"},     {"TxtK", "换向器片数", ""},        {"TxtBb", "电刷宽度", "cm"},
-    {"TxtLb", "电刷长度", "cm"},       {"TxtW20lx", "梨形槽 W20", "cm"},  {"Txtr21lx", "梨形槽 W21", "cm"},
-    {"Txtr23lx", "梨形槽 r23", "cm"},  {"Txtd20lx", "梨形槽 d20", "cm"},  {"Txtd24lx", "梨形槽 d24", "cm"},
-    {"TxtW20pd", "平底槽 W20", "cm"},  {"TxtW21pd", "平底槽 W21", "cm"},  {"TxtW23pd", "平底槽 W23", "cm"},
-    {"Txtd20pd", "平底槽 d20", "cm"},  {"Txtd21pd", "平底槽 d21", "cm"},  {"Txtd24pd", "平底槽 d24", "cm"},
-    {"TxtW20yx", "圆形槽 W20", "cm"},  {"Txtd20yx", "圆形槽 d20", "cm"},  {"Txtr21yx", "圆形槽 r21", "cm"},
-    {"Txtujb", "电刷压降", "V"},       {"TxtBing", "杂散损耗", "W"},      {"TxtDm", "绕组裸线直径", "mm"},
-    {"TxtWs", "每线圈匝数", ""},
-};
-static_assert(std::size(kInputCaptions) == kInputBoxNames.size() + kPerformanceBoxNames.size());
+// The input boxes' short labels and units, in the order of the input window, then the performance
+// window's boxes: the box table's.
+std::vector<Caption> InputCaptions() {
+  std::vector<Caption> captions;
+  for (const DesignBox& box : kDesignBoxes) captions.push_back({box.name, box.label, box.unit});
+  for (const PerformanceBox& box : kPerformanceBoxes) captions.push_back({box.name, box.label, box.unit});
+  return captions;
+}
 
 // The results of the run, as the record holds them at the rated point: the field, its caption and
 // unit, and whether it is shown in percent (the record keeps the efficiency as a fraction). Fluxes
@@ -121,7 +109,7 @@ CompareTable CompareDesigns(const std::vector<ComparedDesign>& designs, const Ba
     const std::vector<std::string> keys = row.values;
     add(std::move(row), keys);
   };
-  for (const Caption& c : kInputCaptions) {
+  for (const Caption& c : InputCaptions()) {
     CompareRow row{std::string(c.name), std::string(c.label), std::string(c.unit), false, {}, false};
     std::vector<std::string> keys;
     for (std::size_t i = 0; i < designs.size(); ++i) {
@@ -141,13 +129,15 @@ CompareTable CompareDesigns(const std::vector<ComparedDesign>& designs, const Ba
     CompareRow shape{"magnetShape", "磁钢形状", "", false, {}, false};
     CompareRow material{"magnetMaterial", "磁钢材料", "", false, {}, false};
     CompareRow slot{"slotShape", "转子槽形", "", false, {}, false};
+    CompareRow model{"model", "计算模型", "", false, {}, false};
     for (const ComparedDesign& d : designs) {
       grade.values.push_back(d.design.grade);
       shape.values.emplace_back(NameOf(d.design.magnetShape));
       material.values.emplace_back(NameOf(d.design.magnetMaterial));
       slot.values.emplace_back(NameOf(d.design.slotShape));
+      model.values.emplace_back(ModelName(d.design.model));
     }
-    for (CompareRow* row : {&grade, &shape, &material, &slot}) addByValues(std::move(*row));
+    for (CompareRow* row : {&grade, &shape, &material, &slot, &model}) addByValues(std::move(*row));
   }
   CompareRow status{"run", "计算", "", true, {}, false};
   for (const RunResult& run : runs) status.values.push_back(run.completed() ? "完成" : "中止");

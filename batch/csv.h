@@ -9,7 +9,9 @@
 
 namespace tessavar {
 
-// One field, quoted when it has to be.
+// One field, quoted when it has to be. A text a spreadsheet would take for a formula (one that
+// starts with "=", "+", "-", "@", a tab or CR) gets a leading "'" first, so it shows as the text it
+// is; numbers ("-5", "+1e3", "-inf") and the lone "-" of a missing value stay as they are.
 std::string CsvField(std::string_view text);
 
 // The fields joined by commas, with the LF that ends the record.

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "common/gbk_text.h"
+#include "common/utf8.h"
 #include "engine/box_names.h"
 #include "engine/memory_ports.h"
 
@@ -91,6 +91,10 @@ std::string ApplyOption(DesignInput& d, std::string_view name, std::string_view 
 
 DesignInput::DesignInput() : texts(InitialBoxTexts()) {}
 
+void KeepWhatTheWindowsDoNotShow(const DesignInput& from, DesignInput& to) {
+  to.calibration = from.calibration;
+}
+
 bool IsDesignBoxName(std::string_view name) {
   return std::find(kInputBoxNames.begin(), kInputBoxNames.end(), name) != kInputBoxNames.end() ||
          std::find(kPerformanceBoxNames.begin(), kPerformanceBoxNames.end(), name) != kPerformanceBoxNames.end();
@@ -136,6 +140,10 @@ DesignParse ParseDesignText(std::string_view text, std::string_view fileName) {
       std::string& origin = d.calibrationOrigin[factor];
       if (!origin.empty()) return fail(std::string(name) + " is given twice (first on " + origin + ")");
       origin = std::string(fileName) + ":" + std::to_string(lineNo);
+    } else if (name == "model") {
+      const std::optional<CalcModel> model = ModelOfName(value);
+      if (!model) return fail("model must be classic or consistent, not \"" + Shown(value) + "\"");
+      d.model = *model;
     } else if (name == "magnetShape" || name == "magnetMaterial" || name == "slotShape") {
       if (auto message = ApplyOption(d, name, value); !message.empty()) return fail(message);
     } else {

@@ -7,8 +7,9 @@
 // is everything after the first '=' as it stands, only a trailing CR dropped. A byte-order mark
 // first is skipped; a text that is not UTF-8 is refused with the first line holding a bad byte.
 // Lines "cal.NAME=value" carry the calibration factors (phi, ct, r, ujb, p0); a design without them
-// runs the classic model. A factor given on two lines is refused naming both (unlike a box, whose
-// last line counts): two fits pasted into one file are a mistake, not an update.
+// runs uncalibrated. A factor given on two lines is refused naming both (unlike a box, whose last
+// line counts): two fits pasted into one file are a mistake, not an update. A line "model=consistent"
+// runs the consistent model; "model=classic" or no line the classic one.
 #pragma once
 
 #include <array>
@@ -36,7 +37,7 @@ struct DesignInput {
   // Where each factor came from, "FILE:LINE" (a cal. line of the design, or of a --factors file that
   // replaced them); empty: not given.
   std::array<std::string, kFactorCount> calibrationOrigin;
-  CalcModel model = CalcModel::Classic;  // the calculation model the design runs
+  CalcModel model = CalcModel::Classic;  // the "model" line
 };
 
 struct DesignParse {
@@ -49,6 +50,11 @@ bool IsDesignBoxName(std::string_view name);
 
 // Parses the text of a design file; fileName only names the file in messages.
 DesignParse ParseDesignText(std::string_view text, std::string_view fileName);
+
+// Copies into to what a design holds besides what the design windows show (the calibration
+// factors), so that a design opened in the windows and saved from them keeps it. A new such part
+// of DesignInput is one line in this function.
+void KeepWhatTheWindowsDoNotShow(const DesignInput& from, DesignInput& to);
 
 // Reads and parses a file; a missing file, a folder or an unreadable file is an error as well.
 DesignParse ReadDesignFile(const std::string& path);

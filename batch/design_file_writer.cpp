@@ -1,9 +1,5 @@
 #include "batch/design_file_writer.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <filesystem>
 #include <string_view>
 
 #include "engine/box_names.h"
@@ -18,6 +14,22 @@ std::string_view Unwritable(std::string_view text) {
   if (!text.empty() && text.back() == '\r') return "ends in a carriage return";
   return {};
 }
+
+// The lines after the boxes: what the design holds besides the box texts, one "name=text" line
+// each, in this order. A setting that is new to DesignInput is one entry here (and one in the
+// reader). always: written also when the text is empty (empty means "nothing chosen" there).
+struct SettingLine {
+  std::string_view name;
+  std::string (*text)(const DesignInput& design);
+  bool always;
+};
+
+constexpr SettingLine kSettingLines[] = {
+    {"CmbCL", [](const DesignInput& d) { return d.grade; }, true},
+    {"magnetShape", [](const DesignInput& d) { return std::string(NameOf(d.magnetShape)); }, true},
+    {"magnetMaterial", [](const DesignInput& d) { return std::string(NameOf(d.magnetMaterial)); }, true},
+    {"slotShape", [](const DesignInput& d) { return std::string(NameOf(d.slotShape)); }, true},
+};
 
 }  // namespace
 
@@ -38,35 +50,21 @@ DesignTextResult DesignFileText(const DesignInput& design) {
   };
   for (std::string_view name : kInputBoxNames) box(name);
   for (std::string_view name : kPerformanceBoxNames) box(name);
-  line("CmbCL", design.grade);
-  line("magnetShape", NameOf(design.magnetShape));
-  line("magnetMaterial", NameOf(design.magnetMaterial));
-  line("slotShape", NameOf(design.slotShape));
+  for (const SettingLine& setting : kSettingLines) {
+    const std::string text = setting.text(design);
+    if (setting.always || !text.empty()) line(setting.name, text);
+  }
   if (!error.empty()) return {{}, error};
   out += FactorLines(design.calibration);
+  // The classic model is the default: a classic design's file stays as it was.
+  if (design.model != CalcModel::Classic) out.append("model=").append(ModelName(design.model)).append("\n");
   return {std::move(out), {}};
 }
 
-std::string WriteDesignFile(const DesignInput& design, const std::string& path) {
+std::string WriteDesignFile(const DesignInput& design, const std::string& path, MessageLanguage language) {
   const DesignTextResult text = DesignFileText(design);
   if (!text.error.empty()) return path + ": " + text.error;
-  const std::string temporary = path + ".saving";
-  std::FILE* f = std::fopen(temporary.c_str(), "wb");
-  if (!f) return path + ": cannot write: " + std::strerror(errno);
-  const bool written = std::fwrite(text.text.data(), 1, text.text.size(), f) == text.text.size();
-  const bool closed = std::fclose(f) == 0;
-  std::error_code ec;
-  if (!written || !closed) {
-    std::filesystem::remove(temporary, ec);
-    return path + ": cannot write the whole file";
-  }
-  std::filesystem::rename(temporary, path, ec);
-  if (ec) {
-    std::error_code ignored;
-    std::filesystem::remove(temporary, ignored);
-    return path + ": cannot replace the file: " + ec.message();
-  }
-  return {};
+  return WriteFileAtomically(path, text.text, ExistingFile::Replace, language).value_or(std::string());
 }
 
 }  // namespace tessavar

@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "common/atomic_file.h"
 #include "batch/design_file.h"
 
 namespace tessavar {
@@ -19,8 +20,9 @@ struct DesignTextResult {
 
 DesignTextResult DesignFileText(const DesignInput& design);
 
-// Writes the design file at path: beside it first, then renamed over it, so a failed write never
-// leaves a half-written file where a good one stood. Returns the error; empty on success.
-std::string WriteDesignFile(const DesignInput& design, const std::string& path);
+// Writes the design file at path atomically (WriteFileAtomically), so a failed write never leaves a
+// half-written file where a good one stood. Returns the error ("PATH: reason"); empty on success.
+std::string WriteDesignFile(const DesignInput& design, const std::string& path,
+                            MessageLanguage language = MessageLanguage::English);
 
 }  // namespace tessavar

@@ -1,5 +1,7 @@
 #include "batch/design_run.h"
 
+#include "batch/active_mass.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -27,12 +29,6 @@ class WatchingReports : public ReportPort {
  private:
   std::vector<InputReport>& reports_;
 };
-
-std::string G9(double v) {
-  char buf[48];
-  std::snprintf(buf, sizeof buf, "%.9g", v);
-  return buf;
-}
 
 const FieldInfo* FindField(std::string_view name, std::size_t* row) {
   const std::span<const FieldInfo> table = FieldTable();
@@ -123,6 +119,15 @@ std::string ChartText(const std::vector<DesignEngine::ChartPoint>& points, const
 
 std::string DumpText(const DesignEngine& engine, const MapFieldPort& fields) {
   std::string out = engine.DumpTouchedFields();
+  // The magnets' volume once the magnetic circuit's geometry stands, the active mass once the
+  // performance quantities weigh copper and lamination.
+  const MotorDesign& d = engine.design();
+  if (engine.WasTouched(&d.Dmo) && engine.WasTouched(&d.Dmi)) {
+    InsertDumpLine(out, "magnetVolume", MagnetVolume(d));
+    if (engine.WasTouched(&d.Gcu) && engine.WasTouched(&d.Gt2) && engine.WasTouched(&d.Gj2)) {
+      InsertDumpLine(out, "mass", ActiveMassOf(d).total());
+    }
+  }
   for (std::string_view box : kPerformanceBoxNames) {
     out += "box." + std::string(box) + "=" + fields.Text(box) + "\n";
   }
@@ -217,6 +222,7 @@ RunResult RunDesign(const DesignInput& design, const RunOptions& options) {
   FixedClock clock(options.date);
   DesignEngine engine(EnginePorts{&fields, &reports, &surface, &sheetFiles, &sheetView, &ask, &clock});
   engine.SetCalibration(options.factors ? *options.factors : design.calibration);
+  engine.SetModel(options.model ? *options.model : design.model);
 
   const auto keepBoxes = [&] {
     for (std::size_t i = 0; i < kPerformanceBoxNames.size(); ++i) {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/box_names.h"
+#include "engine/calc_model.h"
 #include "engine/calibration.h"
 #include "engine/design_engine.h"
 #include "engine/design_rules.h"
@@ -47,6 +48,8 @@ struct RunOptions {
   RuleSettings rules = DefaultRuleSettings();
   // Replaces the design's cal.* lines when set (all at their defaults: the classic formulas).
   std::optional<CalibrationFactors> factors;
+  // Replaces the design's model line when set (tessavar-calc --model, Python model=).
+  std::optional<CalcModel> model;
   RunTexts texts;
   // Called once after a completed run (after the texts and the chart) with the drawing of the chart.
   std::function<void(const ChartDraw& draw)> pictures;

@@ -1,13 +1,18 @@
 #include "batch/rules_file.h"
 
-#include <charconv>
-#include <cmath>
-#include <fstream>
-#include <sstream>
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "common/atomic_file.h"
+#include "common/numeric_text.h"
 
 namespace tessavar {
 
 namespace {
+
+// A limits file has a few dozen lines; anything far larger is not one (and is not read whole).
+constexpr std::size_t kMaxRulesBytes = 1u << 20;
 
 std::string_view Trimmed(std::string_view s) {
   const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
@@ -18,13 +23,11 @@ std::string_view Trimmed(std::string_view s) {
 
 std::optional<double> NumberOf(std::string_view text) {
   if (text.size() >= 2 && text.front() == '"' && text.back() == '"') text = text.substr(1, text.size() - 2);
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  double v = 0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-  if (text.empty() || ec != std::errc() || end != text.data() + text.size() || !std::isfinite(v)) {
-    return std::nullopt;
-  }
-  return v;
+  return ParseStrictNumber(text);
+}
+
+bool IsCoercivity(const std::string& key) {
+  return key.starts_with("magnet/") && key.ends_with("_hcj");
 }
 
 }  // namespace
@@ -32,6 +35,10 @@ std::optional<double> NumberOf(std::string_view text) {
 RulesParse ParseRulesText(std::string_view text, std::string_view fileName) {
   RuleSettings settings = DefaultRuleSettings();
   const auto slots = RuleSettingSlots(settings);
+  std::vector<int> givenAt(slots.size(), 0);  // line of each setting's last value; 0 = default
+  // A byte-order mark, as an editor may put before the first line, is not part of it.
+  constexpr std::string_view kBom = "\xEF\xBB\xBF";
+  if (text.substr(0, kBom.size()) == kBom) text.remove_prefix(kBom.size());
   std::string section;
   int lineNo = 0;
   while (!text.empty()) {
@@ -52,25 +59,52 @@ RulesParse ParseRulesText(std::string_view text, std::string_view fileName) {
     if (eq == std::string_view::npos) return fail("expected key=value");
     const std::string key = section + "/" + std::string(Trimmed(line.substr(0, eq)));
     const std::string_view valueText = Trimmed(line.substr(eq + 1));
-    double* target = nullptr;
-    for (const auto& [name, slot] : slots) {
-      if (name == key) target = slot;
+    std::size_t index = slots.size();
+    for (std::size_t i = 0; i < slots.size(); ++i) {
+      if (slots[i].first == key) index = i;
     }
-    if (!target) return fail("\"" + key + "\" is not a setting of the design rules");
+    if (index == slots.size()) return fail("\"" + key + "\" is not a setting of the design rules");
     const std::optional<double> v = NumberOf(valueText);
     if (!v) return fail("\"" + std::string(valueText) + "\" is not a number (" + key + ")");
-    *target = *v;
+    if (IsCoercivity(key) && *v < 0) return fail("a coercivity cannot be negative (" + key + "=" + std::string(valueText) + ")");
+    if (key == "magnet/max_supply_ratio" && !(*v > 0)) {
+      return fail("the supply ratio must be above 0 (" + key + "=" + std::string(valueText) + ")");
+    }
+    *slots[index].second = *v;
+    givenAt[index] = lineNo;
+  }
+  // Each rule's limits in its direction, checked once every line is read (the two keys may come in
+  // either order); the message names the line that set the later of them.
+  const auto lineOf = [&](const std::string& key) {
+    for (std::size_t i = 0; i < slots.size(); ++i) {
+      if (slots[i].first == key) return givenAt[i];
+    }
+    return 0;
+  };
+  const auto& rules = DesignRules();
+  for (std::size_t i = 0; i < rules.size(); ++i) {
+    if (LimitsInOrder(rules[i].kind, settings.limits[i])) continue;
+    const std::string id(rules[i].id);
+    const int line = std::max(lineOf(id + "/yellow"), lineOf(id + "/red"));
+    const bool below = rules[i].kind == RuleKind::AtOrBelow;
+    return RulesParse{std::nullopt, std::string(fileName) + ":" + std::to_string(line) + ": " + id + ": yellow limit " +
+                                        RuleNumberText(settings.limits[i].yellow) + " is beyond the red limit " +
+                                        RuleNumberText(settings.limits[i].red) + " (yellow must not be " +
+                                        (below ? "below" : "above") + " red)"};
   }
   return RulesParse{settings, {}};
 }
 
 RulesParse ReadRulesFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return RulesParse{std::nullopt, path + ": cannot be read"};
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) return RulesParse{std::nullopt, path + ": cannot be read"};
-  return ParseRulesText(text.str(), path);
+  const FileRead file = ReadFileWithLimit(path, kMaxRulesBytes);
+  switch (file.failure) {
+    case FileReadFailure::None: break;
+    case FileReadFailure::Folder: return RulesParse{std::nullopt, path + ": is a folder, not a limits file"};
+    case FileReadFailure::TooLarge: return RulesParse{std::nullopt, path + ": too large for a limits file"};
+    case FileReadFailure::CannotOpen:
+    case FileReadFailure::CannotRead: return RulesParse{std::nullopt, path + ": cannot be read"};
+  }
+  return ParseRulesText(*file.bytes, path);
 }
 
 }  // namespace tessavar

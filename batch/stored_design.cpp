@@ -5,6 +5,7 @@
 #include "common/numeric_text.h"
 #include "engine/box_names.h"
 #include "engine/grade_names.h"
+#include "store/calibration_table.h"
 #include "store/record_store.h"
 
 namespace tessavar {
@@ -93,6 +94,12 @@ StoredDesigns ReadStoredDesigns(const std::string& path) {
     entry.number = entry.record.Get(store::kNumberColumn);
     entry.model = entry.record.GetByControl("TxtType");
     entry.date = SheetDate(entry.record.Get(store::kSheetColumn));
+    if (const std::optional<store::Bookmark> at = store.GetBookmark()) {
+      if (const store::StoreError e = store::LoadModel(path, *at, entry.calcModel); !e.ok()) {
+        out.error = path + ": " + e.message;
+        return out;
+      }
+    }
     out.entries.push_back(std::move(entry));
     if (const store::StoreError e = store.MoveNext(); !e.ok()) {
       out.error = path + ": " + e.message;
@@ -114,7 +121,10 @@ StoredDesignPick PickStoredDesign(const StoredDesigns& designs, long number) {
   for (const StoredDesignEntry& e : designs.entries) {
     const std::optional<double> v = ValOf(e.number);
     if (!v || *v != static_cast<double>(number)) continue;
-    if (found++ == 0) pick.design = DesignInputFromRecord(e.record);
+    if (found++ == 0) {
+      pick.design = DesignInputFromRecord(e.record);
+      pick.design->model = e.calcModel;
+    }
   }
   if (found == 0) pick.error = "no record numbered " + std::to_string(number);
   if (found > 1) pick.notice = std::to_string(found) + " records are numbered " + std::to_string(number) + "; the first is run";

@@ -25,6 +25,7 @@ struct StoredDesignEntry {
   std::string model;
   std::string date;  // MM-DD-YYYY from the sheet's title line; empty when the sheet has none
   store::DesignRecord record;
+  CalcModel calcModel = CalcModel::Classic;  // from the store's model table beside the records
 };
 
 struct StoredDesigns {

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <thread>
 
+#include "common/numeric_text.h"
 #include "batch/csv.h"
 
 namespace tessavar {
@@ -41,21 +42,6 @@ constexpr ResultColumn kResults[] = {
     {"Dm [mm]", "Dm"},
 };
 
-std::optional<double> NumberOf(std::string_view text) {
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  double v = 0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-  if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(v)) return std::nullopt;
-  return v;
-}
-
-// %.9g in the C locale, whatever the process locale is.
-std::string G9(double v) {
-  char buf[64];
-  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 9);
-  return ec == std::errc() ? std::string(buf, end) : std::string();
-}
-
 // The texts of the reports, "; " between.
 std::string ReportTexts(const std::vector<InputReport>& reports) {
   std::string texts;
@@ -79,7 +65,7 @@ std::optional<std::size_t> CountOf(std::string_view text) {
 static int DecimalsOf(std::string_view text) {
   const std::size_t e = text.find_first_of("eE");
   if (e != std::string_view::npos) {
-    const std::optional<double> v = NumberOf(text);
+    const std::optional<double> v = ParseStrictNumber(text);
     return v ? DecimalsOf(ShortestDecimal(*v)) : 0;
   }
   const std::size_t point = text.find('.');
@@ -107,6 +93,25 @@ std::string DecimalText(double v, int decimals) {
   return text;
 }
 
+// "model=classic,consistent": the calculation models to run, in the order given, each once.
+template <class Fail>
+static SweepAxisParse ParseModelAxis(std::string_view list, const Fail& fail) {
+  SweepAxis axis;
+  axis.name = std::string(kModelAxis);
+  while (true) {
+    const std::size_t comma = std::min(list.find(','), list.size());
+    const std::string_view name = list.substr(0, comma);
+    if (!ModelOfName(name)) return fail("\"" + std::string(name) + "\" is not a model (classic or consistent)");
+    if (std::find(axis.texts.begin(), axis.texts.end(), name) != axis.texts.end()) {
+      return fail("the model " + std::string(name) + " is given twice");
+    }
+    axis.texts.emplace_back(name);
+    if (comma == list.size()) break;
+    list.remove_prefix(comma + 1);
+  }
+  return SweepAxisParse{std::move(axis), {}};
+}
+
 SweepAxisParse ParseSweepAxis(std::string_view plan) {
   const auto fail = [&](const std::string& why) {
     return SweepAxisParse{std::nullopt, "--sweep \"" + std::string(plan) + "\": " + why};
@@ -114,13 +119,14 @@ SweepAxisParse ParseSweepAxis(std::string_view plan) {
   const std::size_t eq = plan.find('=');
   if (eq == std::string_view::npos) return fail("expected NAME=FROM:TO:STEP");
   const std::string_view name = plan.substr(0, eq);
+  if (name == kModelAxis) return ParseModelAxis(plan.substr(eq + 1), fail);
   if (!IsDesignBoxName(name)) return fail("\"" + std::string(name) + "\" is not a box of a design file");
   std::string_view range = plan.substr(eq + 1);
   if (std::count(range.begin(), range.end(), ':') != 2) return fail("expected NAME=FROM:TO:STEP");
   std::optional<double> parts[3];
   for (int i = 0; i < 3; ++i) {
     const std::size_t colon = std::min(range.find(':'), range.size());
-    parts[i] = NumberOf(range.substr(0, colon));
+    parts[i] = ParseStrictNumber(range.substr(0, colon));
     if (!parts[i]) return fail("\"" + std::string(range.substr(0, colon)) + "\" is not a number");
     range.remove_prefix(std::min(colon + 1, range.size()));
   }
@@ -178,7 +184,13 @@ std::vector<std::string> SweepGrid::TextsOf(std::size_t variant) const {
 DesignInput SweepGrid::VariantOf(const DesignInput& base, std::size_t variant) const {
   DesignInput design = base;
   const std::vector<std::string> texts = TextsOf(variant);
-  for (std::size_t a = 0; a < axes_.size(); ++a) design.texts[axes_[a].name] = texts[a];
+  for (std::size_t a = 0; a < axes_.size(); ++a) {
+    if (axes_[a].name == kModelAxis) {
+      design.model = ModelOfName(texts[a]).value_or(CalcModel::Classic);  // checked when parsed
+    } else {
+      design.texts[axes_[a].name] = texts[a];
+    }
+  }
   return design;
 }
 
@@ -193,7 +205,7 @@ std::string SweepHeader(const std::vector<SweepAxis>& axes) {
 }
 
 std::string PercentOfFraction(std::string_view text) {
-  const std::optional<double> v = NumberOf(text);
+  const std::optional<double> v = ParseStrictNumber(text);
   return v ? G9(*v * 100.0) : std::string();
 }
 

@@ -36,7 +36,13 @@ struct SweepAxisParse {
 // error accumulates) up to the last one that does not pass TO by half a step or more; TO itself is
 // therefore in when the steps reach it, whatever the rounding of the sum. Each is written with the
 // decimals FROM and STEP were typed with, trailing zeros dropped ("1.7", "0.3", "24").
+//
+// "model=classic,consistent" (one model or both, comma-separated) varies the calculation model
+// instead of a box; its column is headed "model".
 SweepAxisParse ParseSweepAxis(std::string_view plan);
+
+// The name of the sweep axis that varies the calculation model.
+inline constexpr std::string_view kModelAxis = "model";
 
 // The shortest decimal text that reads back as v ("1.7", not "1.7000000000000002"), never in
 // exponent form, with "." whatever the locale; -0 is "0".

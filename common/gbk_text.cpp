@@ -1,8 +1,9 @@
 #include "common/gbk_text.h"
 
-#include <fcntl.h>
+#include "common/atomic_file.h"
+#include "common/utf8.h"
+
 #include <iconv.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -140,33 +141,6 @@ const Known& CharAt(Utf8Tables& known, std::string_view gbk, size_t* bytes) {
 
 // Length of the well-formed UTF-8 sequence at the start of s, 0 when it is not one; *codePoint is
 // its scalar value.
-size_t Utf8SequenceLength(std::string_view s, uint32_t* codePoint = nullptr) {
-  if (s.empty()) return 0;
-  const auto b = [&](size_t i) { return static_cast<uint8_t>(s[i]); };
-  const uint8_t lead = b(0);
-  size_t length = 0;
-  uint32_t minimum = 0;
-  uint32_t cp = 0;
-  if (lead < 0x80) return 1;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2, minimum = 0x80, cp = lead & 0x1F;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3, minimum = 0x800, cp = lead & 0x0F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4, minimum = 0x10000, cp = lead & 0x07;
-  } else {
-    return 0;
-  }
-  if (s.size() < length) return 0;
-  for (size_t i = 1; i < length; ++i) {
-    if ((b(i) & 0xC0) != 0x80) return 0;
-    cp = (cp << 6) | (b(i) & 0x3F);
-  }
-  if (cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-  if (codePoint != nullptr) *codePoint = cp;
-  return length;
-}
-
 // Bytes to skip over a GBK sequence that does not decode: a lead byte takes its trail byte with it
 // unless that byte is ASCII, which stays to be read on its own.
 size_t BadGbkLength(std::string_view s) {
@@ -178,30 +152,7 @@ size_t BadGbkLength(std::string_view s) {
   return 1;
 }
 
-bool WriteAll(int fd, const std::string& bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    done += static_cast<size_t>(n);
-  }
-  return true;
-}
-
 }  // namespace
-
-std::optional<size_t> FirstInvalidUtf8(std::string_view text) {
-  size_t at = 0;
-  while (at < text.size()) {
-    const size_t length = Utf8SequenceLength(text.substr(at));
-    if (length == 0) return at;
-    at += length;
-  }
-  return std::nullopt;
-}
 
 void AppendUtf8AsGbk(std::string_view utf8, std::string& out, std::string* firstUnencodable) {
   KnownTable& table = GbkTable();
@@ -282,23 +233,7 @@ std::optional<std::string> ReadGbkFile(const std::string& path) {
 }
 
 bool WriteGbkFileAtomic(const std::string& path, std::string_view utf8) {
-  const std::string bytes = Utf8ToGbk(utf8).bytes;
-  // A fresh name beside the target; created with the usual permissions (0666 less the umask).
-  static unsigned counter = 0;
-  std::string temp;
-  int fd = -1;
-  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    temp = path + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
-    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST) return false;
-  }
-  if (fd < 0) return false;
-
-  bool ok = WriteAll(fd, bytes) && ::fsync(fd) == 0;
-  if (::close(fd) != 0) ok = false;
-  if (ok && ::rename(temp.c_str(), path.c_str()) != 0) ok = false;
-  if (!ok) ::unlink(temp.c_str());
-  return ok;
+  return !WriteFileAtomically(path, Utf8ToGbk(utf8).bytes).has_value();
 }
 
 TextChannels::~TextChannels() { CloseAll(); }

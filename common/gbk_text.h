@@ -16,10 +16,6 @@ struct GbkEncoding {
   std::string firstUnencodable; // UTF-8 of the first character GBK cannot hold; empty when none
 };
 
-// Offset of the first byte that does not begin a well-formed UTF-8 sequence (overlong forms,
-// surrogates and code points above U+10FFFF are not well formed); nullopt for valid UTF-8.
-std::optional<std::size_t> FirstInvalidUtf8(std::string_view text);
-
 // UTF-8 to GBK; each character GBK cannot hold (also outside the BMP) becomes one "?".
 // Invalid UTF-8 bytes become "?" as well.
 GbkEncoding Utf8ToGbk(std::string_view utf8);

@@ -208,4 +208,34 @@ std::string Num(int16_t x) {
 
 std::string Blanks(int n) { return n > 0 ? std::string(static_cast<size_t>(n), ' ') : std::string(); }
 
+std::string GeneralNumber(double v, int digits) {
+  // std::to_chars gives printf's %g in the C locale; a precision of 0 counts as 1 there as well.
+  char buf[64];
+  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, std::max(digits, 0));
+  return ec == std::errc() ? std::string(buf, end) : std::string();
+}
+
+std::string G9(double v) { return GeneralNumber(v, 9); }
+
+std::string FixedNumber(double v, int decimals) {
+  char buf[400];  // 309 whole digits, the sign and point, up to 80 decimals
+  const auto [end, ec] =
+      std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, std::clamp(decimals, 0, 80));
+  return ec == std::errc() ? std::string(buf, end) : std::string();
+}
+
+std::optional<double> ParseStrictNumber(std::string_view text) {
+  // from_chars takes no "+"; a second sign after it is still refused, since it takes no sign there.
+  if (!text.empty() && text.front() == '+') {
+    text.remove_prefix(1);
+    if (!text.empty() && text.front() == '-') return std::nullopt;
+  }
+  double v = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v, std::chars_format::general);
+  if (text.empty() || ec != std::errc() || end != text.data() + text.size() || !std::isfinite(v)) {
+    return std::nullopt;
+  }
+  return v;
+}
+
 }  // namespace tessavar

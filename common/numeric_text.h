@@ -1,7 +1,8 @@
-// Number <-> text conversions of the classic desktop runtime, reproduced exactly.
-//
-// The design sheet, the box texts the engine writes back and every printed label are built from
-// these, so they must agree with the classic program to the last character.
+// Number <-> text conversions: those of the classic desktop runtime, reproduced exactly (the design
+// sheet, the box texts the engine writes back and every printed label are built from them, so they
+// must agree with the classic program to the last character), and the plain forms every file and
+// listing of this program writes and reads. None of them depends on the process locale: a number
+// is written with "." whatever LC_NUMERIC says.
 #pragma once
 
 #include <cstdint>
@@ -37,5 +38,19 @@ std::string Num(int16_t x);
 
 // n blanks.
 std::string Blanks(int n);
+
+// printf's %.<digits>g of v in the C locale ("nan", "inf" as printf writes them).
+std::string GeneralNumber(double v, int digits);
+// %.9g: enough digits to give back every 32-bit real exactly; the form of every number in the dump,
+// CSV files, calibration factors, rule limits and chart data.
+std::string G9(double v);
+// printf's %.<decimals>f of v in the C locale.
+std::string FixedNumber(double v, int decimals);
+
+// A whole text as one finite number in the C locale's decimal form: an optional sign ("+" or "-"),
+// digits with at most one ".", an optional exponent; nothing before or after it (no blanks, no
+// "," as decimal point, no hexadecimal, no "inf" or "nan"). nullopt otherwise, also when the value
+// is beyond the double range.
+std::optional<double> ParseStrictNumber(std::string_view text);
 
 }  // namespace tessavar

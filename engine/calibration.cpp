@@ -1,8 +1,9 @@
 #include "engine/calibration.h"
 
+#include "common/numeric_text.h"
+
 #include <Eigen/Dense>
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <iterator>
@@ -51,11 +52,7 @@ using Vector = Eigen::VectorXd;
 using Matrix = Eigen::MatrixXd;
 using Index = Eigen::Index;
 
-std::string Number(double v) {
-  char buf[48];
-  std::snprintf(buf, sizeof buf, "%.6g", v);
-  return buf;
-}
+std::string Number(double v) { return GeneralNumber(v, 6); }
 
 std::string PointName(const Measurements& m, std::size_t i) {
   std::string name = "第 " + std::to_string(i + 1) + " 点";
@@ -213,6 +210,7 @@ std::vector<double> Measurements::Voltages() const {
 ModelConstants ModelConstants::Of(const MotorDesign& d, CalcModel model) {
   ModelConstants c;
   c.model = model;
+  c.kE = d.kE;
   c.Un = d.Un;
   c.Nn = d.Nn;
   c.P2n = d.P2n;
@@ -231,26 +229,24 @@ ModelConstants ModelConstants::Of(const MotorDesign& d, CalcModel model) {
 }
 
 // The classic formulas of the performance point (steps 10-25) in the same order, factors applied;
-// the consistent model's where they differ (one conversion KP, one torque constant kT = kE·KP, one
-// resistance, the shaft torque at standstill kT·Ist − T0).
-double CalibratedModel::KE() const { return c_.p * c_.N * c_.kp * (c_.phiDelta * f_.phi) * 1e-8 / 120; }
-double CalibratedModel::RatedTorque() const { return KP() * c_.P2n / c_.Nn; }
+// the consistent model's where they differ (one conversion kPowerTorque, one torque constant
+// kT = kE·KP, one resistance, the shaft torque at standstill kT·Ist − T0).
 double CalibratedModel::T0() const {
-  if (consistent()) return c_.p0 * f_.p0 * kConsistentKP / c_.Nn;
+  if (Consistent()) return c_.p0 * f_.p0 * kPowerTorque / c_.Nn;
   return c_.p0 * f_.p0 / c_.Nn / 1.0273 * 1e5;
 }
 double CalibratedModel::I0() const { return CurrentAt(0); }
 double CalibratedModel::CurrentAt(double T) const {
-  if (consistent()) return (T0() + T) / (KE() * kConsistentKP);
+  if (Consistent()) return (T0() + T) / ScaledKT();
   return (T0() + T) / (c_.CT * (f_.ct * f_.phi));
 }
 double CalibratedModel::Ist(double U) const { return (U - (c_.ujb + f_.ujb)) / (c_.Rhot * f_.r); }
 double CalibratedModel::Tst(double U) const {
-  if (consistent()) return KE() * kConsistentKP * Ist(U) - T0();
+  if (Consistent()) return ScaledKT() * Ist(U) - T0();
   return c_.p * c_.N * c_.kp * (c_.phiDelta * f_.phi) / 4 / kPi / 9.81 / 1000 * Ist(U);
 }
 double CalibratedModel::SpeedAt(double I, double U) const {
-  if (consistent()) return (U - I * (c_.Rhot * f_.r) - (c_.ujb + f_.ujb)) / KE();
+  if (Consistent()) return (U - I * (c_.Rhot * f_.r) - (c_.ujb + f_.ujb)) / ScaledKE();
   return 120 * (U - I * (c_.Rhot * f_.r) * (4.0 / 3 / c_.Z + 0.5) - (c_.ujb + f_.ujb)) * 1e8 / c_.p / c_.kp /
          (c_.phiDelta * f_.phi) / c_.N;
 }
@@ -260,7 +256,7 @@ ModelPoint CalibratedModel::PointAt(double T, double U) const {
   p.T = T;
   p.I = CurrentAt(T);
   p.n = SpeedAt(p.I, U);
-  p.P2 = T * p.n / KP();
+  p.P2 = T * p.n / PowerTorque();
   p.P1 = U * p.I;
   p.eta = p.P2 / p.P1;
   const double J = 2 * p.I / kPi / (c_.Dm * c_.Dm);
@@ -504,9 +500,7 @@ std::string FactorLines(const CalibrationFactors& f) {
   for (std::size_t i = 0; i < kFactorCount; ++i) {
     const double v = FactorByIndex(f, i);
     if (v == FactorByIndex(CalibrationFactors{}, i)) continue;
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "cal.%s=%.9g\n", std::string(kFactorNames[i]).c_str(), v);
-    out += buf;
+    out += "cal." + std::string(kFactorNames[i]) + "=" + G9(v) + "\n";
   }
   return out;
 }
@@ -520,11 +514,11 @@ bool SetFactorText(CalibrationFactors& f, std::string_view name, std::string_vie
   if (it == kFactorNames.end()) return fail("unknown factor \"cal." + std::string(name) + "\" (phi, ct, r, ujb, p0)");
   while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.remove_suffix(1);
   while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
-  double v = 0;
-  const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), v);
-  if (value.empty() || ec != std::errc() || end != value.data() + value.size() || !std::isfinite(v)) {
+  const std::optional<double> parsed = ParseStrictNumber(value);
+  if (!parsed) {
     return fail("cal." + std::string(name) + " must be a number, not \"" + std::string(value) + "\"");
   }
+  const double v = *parsed;
   const std::size_t i = static_cast<std::size_t>(it - kFactorNames.begin());
   if (i != kUjbIndex && (v < kMinScale || v > kMaxScale)) {
     return fail("cal." + std::string(name) + " must lie between 0.3 and 3");
@@ -541,12 +535,8 @@ std::string FactorsOutsideBounds(const ModelConstants& c, const CalibrationFacto
   const double drop = c.ujb + f.ujb;
   if (f.ujb != 0 && !(drop >= 0 && drop <= c.Un / 2)) {
     if (factor) *factor = kUjbIndex;
-    char buf[200];
-    std::snprintf(buf, sizeof buf,
-                  "cal.ujb=%.9g puts the brush drop at %.6g V, outside 0 .. %.6g V (half the rated voltage, the "
-                  "fit's own bounds)",
-                  f.ujb, drop, c.Un / 2);
-    return buf;
+    return "cal.ujb=" + G9(f.ujb) + " puts the brush drop at " + Number(drop) + " V, outside 0 .. " +
+           Number(c.Un / 2) + " V (half the rated voltage, the fit's own bounds)";
   }
   return {};
 }

@@ -86,7 +86,8 @@ struct Measurements {
 // Whether two measured voltages are the same setting.
 bool SameVoltage(double a, double b);
 
-// What the model needs of a design whose rated point has been computed (values of its model).
+// What the model needs of a design whose rated point has been computed (without factors), in the
+// calculation model the record was computed in.
 struct ModelConstants {
   CalcModel model = CalcModel::Classic;
   double Un = 0, Nn = 0, P2n = 0;         // V, r/min, W
@@ -95,12 +96,10 @@ struct ModelConstants {
   double Rhot = 0, Z = 0, ujb = 0;        // Ω, slots, V (the brush drop at the rated voltage)
   double p = 0, kp = 0, phiDelta = 0, N = 0;  // poles, pitch factor, Mx, conductors
   double Dm = 0, D2 = 0;                  // mm, cm (current density and electric loading)
+  double kE = 0;                          // V/(r/min), the consistent model's one constant
 
   static ModelConstants Of(const MotorDesign& d, CalcModel model = CalcModel::Classic);
 };
-
-// g·cm·(r/min)/W: (30/π)·(1e5/9.80665), the consistent model's one conversion of power and torque.
-inline constexpr double kConsistentKP = 30 / 3.14159265358979323846 * (1e5 / 9.80665);
 
 // One performance point of the model.
 struct ModelPoint {
@@ -113,7 +112,10 @@ struct ModelPoint {
   double AJ = 0;   // A/cm·A/mm²
 };
 
-// The performance formulas of the constants' model with the factors applied, in 64-bit arithmetic.
+// The performance formulas of the constants' model with the factors applied, in 64-bit arithmetic
+// throughout. In the consistent model phi scales its constant kE (and kT = kE·KP with it); ct, which
+// scales the torque constant kT on top as it scales CT in the classic model, is held at 1 there by
+// the fit and refused otherwise (FactorsOutsideBounds), so the model keeps its one constant.
 class CalibratedModel {
  public:
   CalibratedModel(const ModelConstants& c, const CalibrationFactors& f) : c_(c), f_(f) {}
@@ -125,12 +127,14 @@ class CalibratedModel {
   double CurrentAt(double T) const;
   double SpeedAt(double I, double U) const;
   ModelPoint PointAt(double T, double U) const;
-  double RatedTorque() const;
+  double RatedTorque() const { return PowerTorque() * c_.P2n / c_.Nn; }
 
  private:
-  bool consistent() const { return c_.model == CalcModel::Consistent; }
-  double KE() const;  // consistent model: V/(r/min), flux scaled
-  double KP() const { return consistent() ? kConsistentKP : 97500; }
+  bool Consistent() const { return c_.model == CalcModel::Consistent; }
+  double PowerTorque() const { return Consistent() ? kPowerTorque : 97500; }  // W at r/min to g·cm
+  double ScaledKE() const { return c_.kE * f_.phi; }
+  double ScaledKT() const { return ScaledKE() * kPowerTorque * f_.ct; }
+
   ModelConstants c_;
   CalibrationFactors f_;
 };

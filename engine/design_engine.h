@@ -11,12 +11,15 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/calc_model.h"
 #include "engine/calibration.h"
 #include "engine/checked.h"
 #include "engine/motor_design.h"
 #include "engine/ports.h"
 
 namespace tessavar {
+
+struct DesignBox;
 
 // Names of the temporary sheet files and their channel numbers.
 inline constexpr const char* kSheetFile = "vokt1.tmp";
@@ -37,6 +40,12 @@ class DesignEngine {
   // classic formulas run unchanged. They take effect at the next rated point.
   const CalibrationFactors& calibration() const { return calibration_; }
   void SetCalibration(const CalibrationFactors& f) { calibration_ = f; }
+  // The calculation model of the next design run (classic unless set); see engine/calc_model.h.
+  CalcModel model() const { return model_; }
+  void SetModel(CalcModel m) { model_ = m; }
+  // The model the current design computes in: the one set when its input stage began (its
+  // recalculations, chosen torques and chart stay in it, so they match its rated point).
+  CalcModel RunModel() const { return runModel_; }
 
   // Input checks, magnetic circuit, working point, defaults, winding and sheet. The caller hides the
   // input window and shows the performance window when the outcome is HandedOver.
@@ -68,6 +77,9 @@ class DesignEngine {
   // read the rated point from here, since chosen torques and the chart overwrite the point fields);
   // nullptr until a design run has reached its rated point, and again from the start of each run.
   const MotorDesign* RatedRecord() const { return rated_ ? &*rated_ : nullptr; }
+  // Whether the last sheet step ended the run because the rated point's speed came out at 0 r/min
+  // or less (the report has been given; there is no sheet and no rated record).
+  bool RatedPointRefused() const { return ratedPointRefused_; }
 
   // Fields assigned so far by a completed statement (offsets into MotorDesign).
   bool WasTouched(const void* field) const;
@@ -108,8 +120,9 @@ class DesignEngine {
 
   // Helpers of the input stage and the magnetic circuit.
   // (input-stage helpers: declared here)
-  // Reads a box into a real field that must be above 0 and not above max; reports when it is not.
-  bool PassesCheck(const char* control, float& field, const char* message, int16_t tab, float max);
+  // Reads the box into a real field that must be above 0 and not above the box's max; false (after
+  // the box's refusal) when it is not.
+  bool PassesCheck(const DesignBox& box, float& field);
   bool PassesInputChecks();  // Step 0 and the 29 check rows; false after a stopping report
   bool PassesPoleCheck();
   bool PassesEfficiencyCheck();
@@ -131,6 +144,11 @@ class DesignEngine {
   void CalcDesignConstants();                   // the one-time part of a performance point
   void CalcPointQuantities();
   R SpeedAt(float current) const;
+  bool Consistent() const { return runModel_ == CalcModel::Consistent; }
+  R RatedTorque() const;  // the rated torque from P2n and Nn by the model's conversion
+  void CalcPointLosses();  // kT/kE-free part of the power balance at the point just computed
+  void WriteModelBlock();
+  std::string_view FluxUnit() const;  // the consistent sheet's constants, flux densities and balance
   OutputSurface& Surface();  // the picture box, or a do-nothing one
   void PictureLine(const std::string& text);
   void ChannelLine(int channel, std::string text);  // text and CR LF
@@ -138,6 +156,7 @@ class DesignEngine {
   MagnetMaterial ShownMagnetMaterial() const;
   SlotShape ShownSlotShape() const;
   void CalcCommutation();
+  void RefuseRatedPoint();
   void PrintDesignSummary();
   void WriteSheetHead();
   std::string MagnetPieces() const;
@@ -162,7 +181,16 @@ class DesignEngine {
   bool fullSearch_ = false;  // see UseFullSearch
   std::vector<ChartPoint> chartPoints_;
   CalibrationFactors calibration_;
+  CalcModel model_ = CalcModel::Classic;
+  CalcModel runModel_ = CalcModel::Classic;
   std::optional<MotorDesign> rated_;
+  bool ratedPointRefused_ = false;
+  // Which of the refusal's figures the last performance point formed: the rated torque when it was
+  // computed there, the starting torque when its statement completed.
+  struct RatedPointFigures {
+    bool torqueFormed = false;
+    bool startTorqueFormed = false;
+  } ratedPoint_;
 };
 
 }  // namespace tessavar

@@ -33,6 +33,8 @@ std::string Cat(const Pieces&... pieces) {
 
 std::string Banner(std::string_view title) { return Cat(kStars10, title, kStars10); }
 
+constexpr std::string_view kConsistentTitle = "计算模型：一致模型（单一转矩/反电势常数，功率平衡闭合）";
+
 }  // namespace
 
 OutputSurface& DesignEngine::Surface() { return ports_.surface ? *ports_.surface : noSurface_; }
@@ -57,10 +59,15 @@ SlotShape DesignEngine::ShownSlotShape() const {
   return ports_.fields ? ports_.fields->slotShape() : d_.slotShape;
 }
 
+// The classic sheet labels the flux, which is in maxwell, "Wb"; the consistent one says Mx.
+std::string_view DesignEngine::FluxUnit() const { return Consistent() ? "Mx" : "Wb"; }
+
 void DesignEngine::WriteDesignSheet() {
+  ratedPointRefused_ = false;
   CalcCommutation();
   Step([&] { Set(d_.T2, R(0)); });
   CalcPerformancePoint();
+  if (d_.n <= 0.0f) return RefuseRatedPoint();
   PrintDesignSummary();
   if (ports_.sheetFiles) {
     ports_.sheetFiles->CloseAll();
@@ -70,6 +77,27 @@ void DesignEngine::WriteDesignSheet() {
   WriteSheetHead();
   WriteSlotSection();
   WriteSheetResults();
+}
+
+// A rated point at which the motor stands still or runs backwards is no design: its sheet would
+// print a negative speed, output and efficiency as a finished result. Nothing of it is shown, no
+// earlier sheet can be shown in its place, and the run ends with the figures the designer needs to
+// see why (the rated torque above the starting torque, as a rule).
+void DesignEngine::RefuseRatedPoint() {
+  ratedPointRefused_ = true;
+  rated_.reset();
+  Surface().Clear();
+  if (ports_.sheetFiles) {
+    ports_.sheetFiles->CloseAll();
+    ports_.sheetFiles->OpenForWrite(kSheetChannel, kSheetFile);
+    ports_.sheetFiles->OpenForWrite(kPointChannel, kPointFile);
+    ports_.sheetFiles->CloseAll();
+  }
+  const auto text = [](bool formed, float v) { return formed ? TextOf32(v) : std::string("?"); };
+  Report(InputReport{"额定点计算转速为零或负值（额定转矩 " + text(ratedPoint_.torqueFormed, d_.T2) + " g·cm，起动转矩 " +
+                         text(ratedPoint_.startTorqueFormed, d_.Tst) +
+                         " g·cm）：本设计带不动额定负载。请增大磁钢或电枢尺寸、减少绕组匝数，或检查额定数据。",
+                     InputReport::Kind::Warning, std::nullopt, {}, false, true});
 }
 
 void DesignEngine::CalcCommutation() {
@@ -103,10 +131,21 @@ void DesignEngine::CalcCommutation() {
     bq = (R(d.Aload) / (gap + magnet)).v();
   });
   Step([&] { Set(d.eCom, R(er) + R(d.Ns) * d.va * d.L2 * bq); });
-  Step([&] {
-    Set(d.bkr, R(d.D2) / d.Dk * d.Bb +
-                   (R(d.K) / d.Z + R(d.K) / d.p - R(d.coilSpan) / 2 - R(2) / d.p) * d.D2 / d.Dk * d.tK);
-  });
+  if (Consistent()) {
+    // The zone the commutating coil sweeps: its sides lie y slots apart, K/p segments make a pole
+    // pitch, so the coil is |K/p − y·K/Z| segments short of full pitch (the classic coilSpan/2 holds
+    // for p = 2 and K = Z only, and can turn the zone negative).
+    Step([&] {
+      const R y = R(d.coilSpan) / d.p;
+      Set(d.bkr, R(d.D2) / d.Dk * d.Bb +
+                     (R(d.K) / d.Z + Abs(R(d.K) / d.p - y * d.K / d.Z) - R(2) / d.p) * d.D2 / d.Dk * d.tK);
+    });
+  } else {
+    Step([&] {
+      Set(d.bkr, R(d.D2) / d.Dk * d.Bb +
+                     (R(d.K) / d.Z + R(d.K) / d.p - R(d.coilSpan) / 2 - R(2) / d.p) * d.D2 / d.Dk * d.tK);
+    });
+  }
   Step([&] { Set(d.bkrRatio, R(d.bkr) / d.tau / (R(1) - d.ag)); });
 }
 
@@ -115,8 +154,9 @@ void DesignEngine::PrintDesignSummary() {
   OutputSurface& s = Surface();
   s.Clear();
   s.SetForeColor(kBlack);
+  if (Consistent()) PictureLine(Cat(B(12), kConsistentTitle));
   PictureLine("");
-  PictureLine(Cat(B(12), "磁钢工作点：每极磁通量为", B(1), Fmt(d.phiM, "0.00"), B(1), "Wb"));
+  PictureLine(Cat(B(12), "磁钢工作点：每极磁通量为", B(1), Fmt(d.phiM, "0.00"), B(1), FluxUnit()));
   PictureLine("");
   PictureLine(Cat(B(12), "导线直径", B(1), Fmt(d.Dm, "0.00"), B(1), "mm", B(4), "绕组每线圈匝数", B(1), Fmt(d.Ws, "00"), B(1), "匝", B(4), "槽满率", Fmt(d.slotFill, "0.00"), B(1), "％"));
   PictureLine("");
@@ -134,6 +174,9 @@ void DesignEngine::PrintDesignSummary() {
   PictureLine(Cat(B(12), "额定性能："));
   PictureLine(Cat(B(16), "转矩", B(1), Fmt(d.T2, "0.00000"), B(1), "g.cm", B(3), "电流", B(1), Fmt(d.I, "0.00000"), B(1), "A", B(3), "转速", B(1), Fmt(d.n, "0.0"), B(1), "r/min"));
   PictureLine(Cat(B(16), "输出功率", B(1), Fmt(d.P2, "0.00000"), B(1), "W", B(3), "输入功率", B(1), Fmt(d.P1, "0.00000"), B(1), "W", B(3), "效率", B(1), Fmt(100.0 * d.eta, "0.000"), B(1), "％"));
+  if (Consistent()) {
+    PictureLine(Cat(B(16), "功率平衡", B(1), Fmt(d.P1, "0.00000"), B(1), "=", B(1), Fmt(d.P2, "0.00000"), B(1), "+", B(1), Fmt(d.Pcu, "0.00000"), B(1), "+", B(1), Fmt(d.Pb, "0.00000"), B(1), "+", B(1), Fmt(d.P0n, "0.00000"), B(1), "W", B(3), "（输入＝输出＋铜耗＋电刷损耗＋空载损耗）"));
+  }
   PictureLine("");
   PictureLine("");
 }
@@ -142,6 +185,7 @@ void DesignEngine::WriteSheetHead() {
   const auto& d = d_;
   const std::string today = ports_.clock ? ports_.clock->Today() : std::string();
   auto line = [&](std::string text) { ChannelLine(kSheetChannel, std::move(text)); };
+  if (Consistent()) line(Cat(B(13), kConsistentTitle));
   line("");
   line(Cat(B(13), "TessavarCAD系统", B(4), today));
   line("");
@@ -218,7 +262,7 @@ void DesignEngine::WriteSheetResults() {
   line("");
   line(Banner("设计结果"));
   line("");
-  line(Cat(B(9), "磁钢工作点：每极磁通量为", B(1), Fmt(d.phiM, "0.00"), B(1), "Wb"));
+  line(Cat(B(9), "磁钢工作点：每极磁通量为", B(1), Fmt(d.phiM, "0.00"), B(1), FluxUnit()));
   line("");
   line(Cat(B(5), "导线直径", B(1), Fmt(d.Dm, "0.00"), B(1), "mm", B(5), "每线圈匝数", B(1), Fmt(d.Ws, "00"), B(1), "匝", B(5), "槽满率", Fmt(d.slotFill, "0.00"), B(1), "％"));
   line(Cat(B(5), "绕组工作时估算电阻", Num(d.Rhot), B(5), "绕组重量", B(1), Fmt(1000.0 * d.Gcu, "0.00"), B(1), "(g)"));
@@ -240,6 +284,29 @@ void DesignEngine::WriteSheetResults() {
   line(Cat(B(10), "转矩", B(1), Fmt(d.T2, "0.00000"), B(1), "g.cm", B(3), B(10), "电流", B(1), Fmt(d.I, "0.00000"), B(1), "A", B(3), B(10), "转速", B(1), Fmt(d.n, "0.0"), B(1), "r/min"));
   line(Cat(B(10), "输出功率", B(1), Fmt(d.P2, "0.00000"), B(1), "W", B(3), B(10), "输入功率", B(1), Fmt(d.P1, "0.00000"), B(1), "W", B(3), B(10), "效率", B(1), Fmt(100.0 * d.eta, "0.000"), B(1), "％"));
   line(Cat(B(10), "电流密度", Fmt(d.J, "0.00"), "A/mm^2", B(10), "线负荷", Fmt(d.Aload, "0.00"), "A/cm", B(10), "热负荷", Fmt(d.AJ, "0.00"), "A/cm＊A/mm^2"));
+  line("");
+  if (Consistent()) WriteModelBlock();
+}
+
+// The consistent sheet's own block: the one machine constant pair, the flux densities of the circuit
+// at the working point and the rated point's power balance term by term.
+void DesignEngine::WriteModelBlock() {
+  const auto& d = d_;
+  auto line = [&](std::string text) { ChannelLine(kSheetChannel, std::move(text)); };
+  line(Cat(B(5), "机电常数："));
+  line(Cat(B(10), "转矩常数kT", B(1), Fmt(d.kT, "0.00000"), B(1), "g.cm/A", B(3), B(10), "反电势常数kE", B(1), Fmt(d.kE, "0.0000000"), B(1), "V/(r/min)"));
+  line("");
+  line(Cat(B(5), "磁路磁密："));
+  line(Cat(B(10), "气隙Bδ", B(1), Fmt(d.Bdelta, "0"), B(1), "Gs", B(5), "电枢齿Bt2", B(1), Fmt(d.Bt2, "0"), B(1), "Gs", B(5), "电枢轭Bj2", B(1), Fmt(d.Bj2, "0"), B(1), "Gs", B(5), "机壳Bj1", B(1), Fmt(d.Bj1, "0"), B(1), "Gs"));
+  line("");
+  line(Cat(B(5), "额定点功率平衡  P1 = P2 + Pcu + Pb + P0n："));
+  line(Cat(B(10), "输入功率P1", B(1), Fmt(d.P1, "0.00000"), B(1), "W"));
+  line(Cat(B(10), "输出功率P2", B(1), Fmt(d.P2, "0.00000"), B(1), "W"));
+  line(Cat(B(10), "铜耗Pcu", B(1), Fmt(d.Pcu, "0.00000"), B(1), "W"));
+  line(Cat(B(10), "电刷损耗Pb", B(1), Fmt(d.Pb, "0.00000"), B(1), "W"));
+  line(Cat(B(10), "空载损耗P0n", B(1), Fmt(d.P0n, "0.00000"), B(1), "W"));
+  const double rest = static_cast<double>(d.P1) - d.P2 - d.Pcu - d.Pb - d.P0n;
+  line(Cat(B(10), "差额P1－(P2＋Pcu＋Pb＋P0n)", B(1), Fmt(rest, "0.00000"), B(1), "W"));
   line("");
 }
 

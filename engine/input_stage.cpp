@@ -8,81 +8,74 @@
 #include <span>
 
 #include "common/numeric_text.h"
+#include "engine/box_names.h"
 #include "engine/design_engine.h"
 
 namespace tessavar {
 
 namespace {
 
-// A box read into a real field that must be above 0 and not above max.
+// A box read into a real field that must be above 0 and not above the box's max; its refusal, tab
+// and limit are the box table's.
 struct Row {
-  const char* control;
+  std::string_view control;
   float MotorDesign::*field;
-  const char* message;
-  int16_t tab;
-  float max = INFINITY;
 };
 
-constexpr int16_t kRatedTab = 0;    // "&1额定数据与磁钢"
 constexpr int16_t kArmatureTab = 1;  // "&2转子电枢与电刷"
 
+// The box table's entry of a control the input stage reads (every name below is one).
+constexpr const DesignBox& Box(std::string_view control) { return *FindDesignBox(control); }
+
+// Whether rows are the boxes of the check rows first.. in the table's order, one row each.
+template <std::size_t N>
+constexpr bool ChecksInOrder(const Row (&rows)[N], int first) {
+  for (std::size_t i = 0; i < N; ++i)
+    if (!FindDesignBox(rows[i].control) || Box(rows[i].control).check != first + static_cast<int>(i)) return false;
+  return true;
+}
+
 // Rows 1-4.
-const Row kRatedData[] = {
-    {"TxtUn", &MotorDesign::Un, "额定电压(V)输入错误或没有输入，请重新输入", kRatedTab},
-    {"TxtIIn", &MotorDesign::In, "额定电流(A)输入错误或没有输入，请重新输入", kRatedTab},
-    {"TxtNn", &MotorDesign::Nn, "额定转速(r/min)输入错误或没有输入，请重新输入", kRatedTab},
-    {"TxtPn", &MotorDesign::P2n, "额定功率(W)输入错误或没有输入，请重新输入", kRatedTab},
-};
+constexpr Row kRatedData[] = {
+    {"TxtUn", &MotorDesign::Un}, {"TxtIIn", &MotorDesign::In}, {"TxtNn", &MotorDesign::Nn}, {"TxtPn", &MotorDesign::P2n}};
+static_assert(ChecksInOrder(kRatedData, 1));
 
 // Rows 7-16: magnet and housing. The pole-arc coefficient and the air gap also have an upper limit.
-const Row kMagnetAndHousing[] = {
-    {"TxtQxishu", &MotorDesign::sigma, "磁钢漏磁系数输入错误或没有输入，请重新输入", kRatedTab},
-    {"TxtUr", &MotorDesign::ur, "永磁体相对导磁率ur输入错误或没有输入，请重新输入", kRatedTab},
-    {"Txtag", &MotorDesign::ag, "极弧系数ag输入错误或没有输入，请重新输入", kRatedTab, 0.85f},
-    {"TxtBr", &MotorDesign::Br, "永磁体剩磁率Br输入错误或没有输入，请重新输入", kRatedTab},
-    {"TxtUm", &MotorDesign::um, "永磁体工作点回复直线斜率um输入错误或没有输入，请重新输入",
-     kRatedTab},
-    {"TxtD1", &MotorDesign::D1, "机壳外径D1(cm)输入错误或没有输入，请重新输入", kRatedTab},
-    {"TxtHj1", &MotorDesign::Hj1, "机壳厚度Hj1(cm)输入错误或没有输入，请重新输入", kRatedTab},
-    {"TxtLk", &MotorDesign::Lk, "机壳长度Lk(cm)输入错误或没有输入，请重新输入", kRatedTab},
-    {"Txtg", &MotorDesign::g, "单边气隙尺寸g(cm)输入错误或没有输入，请重新输入", kRatedTab, 0.45f},
-    // The message says l2 for the magnet length, as the window's label does.
-    {"TxtL1", &MotorDesign::L1, "磁钢轴向长度l2(cm)输入错误或没有输入，请重新输入", kRatedTab},
+constexpr Row kMagnetAndHousing[] = {
+    {"TxtQxishu", &MotorDesign::sigma}, {"TxtUr", &MotorDesign::ur}, {"Txtag", &MotorDesign::ag},
+    {"TxtBr", &MotorDesign::Br},        {"TxtUm", &MotorDesign::um}, {"TxtD1", &MotorDesign::D1},
+    {"TxtHj1", &MotorDesign::Hj1},      {"TxtLk", &MotorDesign::Lk}, {"Txtg", &MotorDesign::g},
+    {"TxtL1", &MotorDesign::L1},  // its refusal says l2 for the magnet length, as the window's label does
 };
+static_assert(ChecksInOrder(kMagnetAndHousing, 7));
 
 // Row 17, arc magnets only.
-const Row kArcAngle[] = {
-    {"TxtWaDu", &MotorDesign::arcAngle, "瓦形磁钢弧度角(度)输入错误或没有输入，请重新输入",
-     kRatedTab},
-};
+constexpr Row kArcAngle[] = {{"TxtWaDu", &MotorDesign::arcAngle}};
+static_assert(ChecksInOrder(kArcAngle, 17));
 
 // Row 18.
-const Row kArmatureDiameter[] = {
-    {"TxtD2", &MotorDesign::D2, "电枢外径D2(cm)输入错误或没有输入，请重新输入", kArmatureTab},
-};
+constexpr Row kArmatureDiameter[] = {{"TxtD2", &MotorDesign::D2}};
+static_assert(ChecksInOrder(kArmatureDiameter, 18));
 
-// Row 19 (the message says 外径 for the bore).
-const Row kArmatureBore[] = {
-    {"TxtD2i", &MotorDesign::D2i, "电枢外径D2i(cm)输入错误或没有输入，请重新输入", kArmatureTab},
-};
+// Row 19 (the refusal says 外径 for the bore).
+constexpr Row kArmatureBore[] = {{"TxtD2i", &MotorDesign::D2i}};
+static_assert(ChecksInOrder(kArmatureBore, 19));
 
 // Row 21.
-const Row kCoreLength[] = {
-    {"TxtL2", &MotorDesign::L2, "电枢铁心长度l2(cm)输入错误或没有输入，请重新输入", kArmatureTab},
-};
+constexpr Row kCoreLength[] = {{"TxtL2", &MotorDesign::L2}};
+static_assert(ChecksInOrder(kCoreLength, 21));
 
 // Rows 23-25.
-const Row kStackingAndCommutator[] = {
-    {"TxtKfe", &MotorDesign::Kfe, "铁心叠压系数Kfe输入错误或没有输入，请重新输入", kArmatureTab},
-    {"TxtDk", &MotorDesign::Dk, "换向器外径Dk输入错误或没有输入，请重新输入", kArmatureTab},
-    {"Txtbk", &MotorDesign::bk, "换向器片宽bk输入错误或没有输入，请重新输入", kArmatureTab},
-};
+constexpr Row kStackingAndCommutator[] = {
+    {"TxtKfe", &MotorDesign::Kfe}, {"TxtDk", &MotorDesign::Dk}, {"Txtbk", &MotorDesign::bk}};
+static_assert(ChecksInOrder(kStackingAndCommutator, 23));
 
 // Rows 27-28.
-const Row kBrushes[] = {
-    {"TxtBb", &MotorDesign::Bb, "电刷宽度Bb输入错误或没有输入，请重新输入", kArmatureTab},
-    {"TxtLb", &MotorDesign::Lb, "电刷长度Lb输入错误或没有输入，请重新输入", kArmatureTab},
-};
+constexpr Row kBrushes[] = {{"TxtBb", &MotorDesign::Bb}, {"TxtLb", &MotorDesign::Lb}};
+static_assert(ChecksInOrder(kBrushes, 27));
+
+// The rows the input stage checks in its own way.
+static_assert(Box("Txtp").check == 5 && Box("TxtZ").check == 20 && Box("TxtK").check == 26);
 
 // Lamination grades in the order they are matched, with the specific iron loss at 10 000 Gs (W/kg).
 struct Grade {
@@ -98,31 +91,31 @@ constexpr Grade kGrades[] = {
 };
 
 // Slot dimensions of each shape, read in this order; each must not be 0 (a negative value passes).
-struct SlotField {
-  const char* control;
-  float MotorDesign::*field;
-  const char* message;
-};
-const SlotField kPearSlot[] = {
-    {"TxtW20lx", &MotorDesign::W20, "转子槽形尺寸W20没有输入，请输入"},
-    {"Txtr21lx", &MotorDesign::W21, "转子槽形尺寸W21没有输入，请输入"},
-    {"Txtr23lx", &MotorDesign::r23, "转子槽形尺寸r23没有输入，请输入"},
-    {"Txtd20lx", &MotorDesign::d20, "转子槽形尺寸d20没有输入，请输入"},
-    {"Txtd24lx", &MotorDesign::d24, "转子槽形尺寸d24没有输入，请输入"},
-};
-const SlotField kFlatBottomSlot[] = {
-    {"TxtW20pd", &MotorDesign::W20, "转子槽形尺寸W20没有输入，请输入"},
-    {"TxtW21pd", &MotorDesign::W21, "转子槽形尺寸w21没有输入，请输入"},
-    {"TxtW23pd", &MotorDesign::W23, "转子槽形尺寸w23没有输入，请输入"},
-    {"Txtd20pd", &MotorDesign::d20, "转子槽形尺寸d20没有输入，请输入"},
-    {"Txtd21pd", &MotorDesign::d21, "转子槽形尺寸d21没有输入，请输入"},
-    {"Txtd24pd", &MotorDesign::d24, "转子槽形尺寸d24没有输入，请输入"},
-};
-const SlotField kCircularSlot[] = {
-    {"TxtW20yx", &MotorDesign::W20, "转子槽形尺寸W20没有输入，请输入"},
-    {"Txtd20yx", &MotorDesign::d20, "转子槽形尺寸d20没有输入，请输入"},
-    {"Txtr21yx", &MotorDesign::r21, "转子槽形尺寸r21没有输入，请输入"},
-};
+// The refusals are the box table's.
+constexpr Row kPearSlot[] = {{"TxtW20lx", &MotorDesign::W20},
+                             {"Txtr21lx", &MotorDesign::W21},
+                             {"Txtr23lx", &MotorDesign::r23},
+                             {"Txtd20lx", &MotorDesign::d20},
+                             {"Txtd24lx", &MotorDesign::d24}};
+constexpr Row kFlatBottomSlot[] = {{"TxtW20pd", &MotorDesign::W20}, {"TxtW21pd", &MotorDesign::W21},
+                                   {"TxtW23pd", &MotorDesign::W23}, {"Txtd20pd", &MotorDesign::d20},
+                                   {"Txtd21pd", &MotorDesign::d21}, {"Txtd24pd", &MotorDesign::d24}};
+constexpr Row kCircularSlot[] = {
+    {"TxtW20yx", &MotorDesign::W20}, {"Txtd20yx", &MotorDesign::d20}, {"Txtr21yx", &MotorDesign::r21}};
+
+// Whether rows are, in the table's order, exactly the boxes the option enables, each checked in row 29.
+template <std::size_t N>
+constexpr bool SlotBoxesOf(const Row (&rows)[N], std::string_view option) {
+  std::size_t i = 0;
+  for (const DesignBox& box : kDesignBoxes) {
+    if (box.option != option) continue;
+    if (i == N || box.name != rows[i].control || box.check != 29) return false;
+    ++i;
+  }
+  return i == N;
+}
+static_assert(SlotBoxesOf(kPearSlot, "OptZhuanlx") && SlotBoxesOf(kFlatBottomSlot, "OptZhuanpd") &&
+              SlotBoxesOf(kCircularSlot, "OptZhuanyx"));
 
 // What the geometry derived from the inputs must leave room for; each limit is "above 0". The
 // magnet thickness is checked first: it follows from the housing and the air gap alone.
@@ -139,8 +132,13 @@ const GeometryLimit kGeometryLimits[] = {
     {&MotorDesign::bt2, "Txtbt2", "电枢齿宽为零或负值：槽太宽或槽数太多，请检查槽形尺寸、槽数与齿宽。"},
 };
 
-InputReport Refusal(const char* text, int16_t tab, const char* focus, bool select) {
-  return InputReport{text, InputReport::Kind::Warning, tab, focus, select, true};
+InputReport Refusal(std::string_view text, int16_t tab, std::string_view focus, bool select) {
+  return InputReport{std::string(text), InputReport::Kind::Warning, tab, std::string(focus), select, true};
+}
+
+// The box's own refusal, on its tab, its text selected.
+InputReport Refusal(const DesignBox& box, bool select) {
+  return Refusal(box.message, static_cast<int16_t>(box.tab), box.name, select);
 }
 
 InputReport Notice(std::string text, bool stops) {
@@ -151,6 +149,7 @@ InputReport Notice(std::string text, bool stops) {
 
 DesignEngine::RunOutcome DesignEngine::RunInputStage() {
   rated_.reset();
+  runModel_ = model_;
   if (!PassesInputChecks()) return RunOutcome::Stopped;
   ComputeArmatureGeometry();
   ComputeCarterAndMagnetPath();
@@ -162,13 +161,13 @@ DesignEngine::RunOutcome DesignEngine::RunInputStage() {
   }
   FillPerformanceDefaults();
   DesignWinding();
-  return RunOutcome::HandedOver;
+  return ratedPointRefused_ ? RunOutcome::Stopped : RunOutcome::HandedOver;
 }
 
 bool DesignEngine::PassesInputChecks() {
   const auto passes = [&](const auto& rows) {
     for (const Row& row : rows) {
-      if (!PassesCheck(row.control, d_.*row.field, row.message, row.tab, row.max)) return false;
+      if (!PassesCheck(Box(row.control), d_.*row.field)) return false;
     }
     return true;
   };
@@ -192,7 +191,7 @@ bool DesignEngine::PassesInputChecks() {
   // Row 20: the slot count stays a real; 3 is the least.
   Step([&] { Set(d_.Z, BoxValue("TxtZ")); });
   if (d_.Z < 3.0f) {
-    Report(Refusal("槽数Z输入错误或没有输入，请重新输入", kArmatureTab, "TxtZ", true));
+    Report(Refusal(Box("TxtZ"), true));
     return false;
   }
 
@@ -220,11 +219,10 @@ bool DesignEngine::PassesGeometryChecks() {
   return true;
 }
 
-bool DesignEngine::PassesCheck(const char* control, float& field, const char* message,
-                               int16_t tab, float max) {
-  Step([&] { Set(field, BoxValue(control)); });
-  if (field <= 0.0f || field > max) {
-    Report(Refusal(message, tab, control, true));
+bool DesignEngine::PassesCheck(const DesignBox& box, float& field) {
+  Step([&] { Set(field, BoxValue(box.name)); });
+  if (field <= 0.0f || field > box.max) {
+    Report(Refusal(box, true));
     return false;
   }
   return true;
@@ -235,7 +233,7 @@ bool DesignEngine::PassesPoleCheck() {
   Step([&] { Set(d_.p, BoxValue("Txtp")); });
   const double half = d_.p / 2.0;
   if (d_.p < 1 || std::floor(half) != half) {
-    Report(Refusal("电机极数p输入错误或没有输入，应输入偶数。请重新输入", kRatedTab, "Txtp", true));
+    Report(Refusal(Box("Txtp"), true));
     return false;
   }
   return true;
@@ -274,7 +272,7 @@ bool DesignEngine::PassesSegmentCheck() {
   Step([&] { Set(d_.K, BoxValue("TxtK")); });
   const double q = d_.K / static_cast<double>(d_.Z);
   if (d_.K <= 0 || static_cast<float>(q) != static_cast<float>(std::floor(q))) {
-    Report(Refusal("换向器片数K输入错误或没有输入，请重新输入", kArmatureTab, "TxtK", true));
+    Report(Refusal(Box("TxtK"), true));
     return false;
   }
   return true;
@@ -283,18 +281,18 @@ bool DesignEngine::PassesSegmentCheck() {
 // Row 29: the slot shape enters the record; its own boxes fill the shared slot dimensions.
 bool DesignEngine::PassesSlotChecks() {
   SetOption(d_.slotShape, ports_.fields ? ports_.fields->slotShape() : SlotShape::None);
-  std::span<const SlotField> rows;
+  std::span<const Row> rows;
   switch (d_.slotShape) {
     case SlotShape::Pear: rows = kPearSlot; break;
     case SlotShape::FlatBottom: rows = kFlatBottomSlot; break;
     case SlotShape::Circular: rows = kCircularSlot; break;
     case SlotShape::None: break;
   }
-  for (const SlotField& row : rows) {
+  for (const Row& row : rows) {
     float& field = d_.*row.field;
     Step([&] { Set(field, BoxValue(row.control)); });
     if (field == 0.0f) {
-      Report(Refusal(row.message, kArmatureTab, row.control, false));
+      Report(Refusal(Box(row.control), false));
       return false;
     }
   }

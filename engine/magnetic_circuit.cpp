@@ -163,20 +163,30 @@ void DesignEngine::ComputeCarterAndMagnetPath() {
 // pole pitch on its mean diameter, as the method takes it.
 void DesignEngine::EvaluateCircuit() {
   Yield();
+  const bool consistent = Consistent();
+  const R fluxPaths = consistent ? R(2) : R(d_.p);  // the paths the yoke flux divides into
   Step([&] { Set(d_.phiTrial, R(d_.sigma) * d_.Bdelta * Round32(R(d_.ag) * d_.tau * d_.Lef)); });
   Step([&] { Set(d_.Fdelta, R(1.6) * d_.kdelta * d_.g * d_.Bdelta); });
 
-  Step([&] { Set(d_.Bt2, R(d_.Bdelta) * d_.t2 * d_.Lef / d_.bt2 / d_.L2 / d_.Kfe * 2 / d_.p); });
+  // The classic circuit divides the tooth, armature-yoke and housing flux densities by p where the
+  // flux divides in two: right at p = 2, too low from p = 4 on. The consistent model divides by 2
+  // (the yokes) or not at all (a tooth carries the gap flux of one slot pitch), in the same order of
+  // operations, so at p = 2 both models store the same bits.
+  if (consistent) {
+    Step([&] { Set(d_.Bt2, R(d_.Bdelta) * d_.t2 * d_.Lef / d_.bt2 / d_.L2 / d_.Kfe); });
+  } else {
+    Step([&] { Set(d_.Bt2, R(d_.Bdelta) * d_.t2 * d_.Lef / d_.bt2 / d_.L2 / d_.Kfe * 2 / d_.p); });
+  }
   Step([&] { Set(d_.Bquery, R(d_.Bt2) / 1000); });
   LaminationH();
   Step([&] { Set(d_.Ft2, R(2) * d_.Hquery * d_.hs); });
 
-  Step([&] { Set(d_.Bj2, R(d_.phiTrial) / d_.p / d_.Kfe / d_.L2 / d_.hj2 / d_.sigma); });
+  Step([&] { Set(d_.Bj2, R(d_.phiTrial) / fluxPaths / d_.Kfe / d_.L2 / d_.hj2 / d_.sigma); });
   Step([&] { Set(d_.Bquery, R(d_.Bj2) / 1000); });
   LaminationH();
   Step([&] { Set(d_.Fj2, R(d_.Hquery) * d_.Lj2 * 2); });
 
-  Step([&] { Set(d_.Bj1, R(d_.phiTrial) / d_.p / d_.Hj1 / d_.Lk); });
+  Step([&] { Set(d_.Bj1, R(d_.phiTrial) / fluxPaths / d_.Hj1 / d_.Lk); });
   Step([&] { Set(d_.Bquery, R(d_.Bj1) / 1000); });
   LaminationH();
   Step([&] { Set(d_.Fj1, R(d_.Hquery) / 2 * kPi * (R(d_.D1) - d_.Hj1) / d_.p); });

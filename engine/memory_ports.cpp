@@ -1,13 +1,18 @@
 #include "engine/memory_ports.h"
 
+#include "engine/box_names.h"
+
 namespace tessavar {
 
 const std::map<std::string, std::string, std::less<>>& InitialBoxTexts() {
-  static const std::map<std::string, std::string, std::less<>> texts = {
-      {"Txtp", "2"},     {"TxtQxishu", "1.25"}, {"TxtUr", "1.15"}, {"Txtag", "0.637"},
-      {"TxtUm", "1.1"},  {"Txtg", "0.06"},      {"TxtKfe", "0.96"}, {"Txtbt2", "计算"},
-      {"TxtBing", "0.0000"},
-  };
+  static const std::map<std::string, std::string, std::less<>> texts = [] {
+    std::map<std::string, std::string, std::less<>> m;
+    for (const DesignBox& box : kDesignBoxes)
+      if (!box.initial.empty()) m.emplace(box.name, box.initial);
+    for (const PerformanceBox& box : kPerformanceBoxes)
+      if (!box.initial.empty()) m.emplace(box.name, box.initial);
+    return m;
+  }();
   return texts;
 }
 

@@ -1,5 +1,7 @@
 #include "engine/motor_design.h"
 
+#include "common/numeric_text.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -55,11 +57,7 @@ std::vector<FieldInfo> BuildFieldTable() {
   return t;
 }
 
-std::string TextOfValue(float v) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.9g", static_cast<double>(v));
-  return buf;
-}
+std::string TextOfValue(float v) { return G9(static_cast<double>(v)); }
 std::string TextOfValue(int16_t v) { return std::to_string(v); }
 std::string TextOfValue(const std::string& v) { return v; }
 template <class Option>

@@ -62,8 +62,13 @@ std::string_view NameOf(SlotShape v);
   X(CT, "g·cm/A") X(Gt2, "kg") X(Gj2, "kg") X(pFe, "W") X(Grot, "g") X(pMec, "W") X(p0, "W")     \
   X(T0, "g·cm") X(I0, "A") X(n0, "r/min") X(Ist, "A") X(IstRatio, "–") X(Tst, "g·cm")            \
   X(TstRatio, "–")                                                                               \
+  X(kT, "g·cm/A")   /* torque constant the load points use (classic: CT) */                      \
+  X(kE, "V/(r/min)") /* EMF constant the speed uses */                                           \
   /* performance point */                                                                       \
   X(T2, "g·cm") X(I, "A") X(n, "r/min") X(P2, "W") X(P1, "W") X(eta, "–")                        \
+  X(Pcu, "W")       /* armature copper loss I²·Rhot */                                           \
+  X(Pb, "W")        /* brush loss ujb·I */                                                       \
+  X(P0n, "W")       /* no-load loss at the point's speed, p0·n/Nn */                             \
   /* commutation */                                                                             \
   X(tK, "cm") X(va, "m/s") X(eCom, "V") X(bkr, "cm") X(bkrRatio, "–")
 

@@ -2,15 +2,13 @@
 
 #include <cstdio>
 
+#include "common/numeric_text.h"
+
 namespace tessavar {
 
 namespace {
 
-std::string Number(double v) {
-  char buf[40];
-  std::snprintf(buf, sizeof buf, "%.17g", v);
-  return buf;
-}
+std::string Number(double v) { return GeneralNumber(v, 17); }
 
 std::string ColorText(Rgb c) {
   return std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b);

@@ -61,15 +61,24 @@ void DesignEngine::DesignWinding() {
   // drop in the armature and the brushes, so Ea = Un − 2/3·(1 − etaRated)·Un.
   Step([&] { Set(d.Ea, (R(1) + R(2) * d.etaRated) * d.Un / 3); });
 
-  // Full-pitch coils need an even slot number; an odd one is short-pitched by one slot.
-  Step([&] {
-    const R half = Round32(R(d.Z) / 2);
-    if (Round32(Floor(R(d.Z) / 2)) == half) {
-      Set(d.coilSpan, R(d.Z));
-    } else {
-      Set(d.coilSpan, R(d.Z) - 1);
-    }
-  });
+  // Full-pitch coils need an even slot number; an odd one is short-pitched by one slot. That holds
+  // for two poles; the consistent model spans y = floor(Z/p) slots (at least one) for any pole count
+  // and stores y·p, so that kp below keeps its form (at p = 2 it is the same span).
+  if (Consistent()) {
+    Step([&] {
+      const R y = Floor(R(d.Z) / d.p);
+      Set(d.coilSpan, (y < R(1) ? R(1) : y) * d.p);
+    });
+  } else {
+    Step([&] {
+      const R half = Round32(R(d.Z) / 2);
+      if (Round32(Floor(R(d.Z) / 2)) == half) {
+        Set(d.coilSpan, R(d.Z));
+      } else {
+        Set(d.coilSpan, R(d.Z) - 1);
+      }
+    });
+  }
   Step([&] { Set(d.kp, Sin(R(d.coilSpan) / d.Z * kPi / 2)); });
 
   bool wsFromBox = false;

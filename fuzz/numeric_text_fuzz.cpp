@@ -9,6 +9,7 @@
 
 #include "common/gbk_text.h"
 #include "common/numeric_text.h"
+#include "common/utf8.h"
 #include "fuzz/fuzz_entry.h"
 
 namespace tessavar::fuzz {
@@ -17,25 +18,6 @@ namespace {
 
 // Every pattern the engine formats with, and a few it never uses.
 constexpr std::string_view kPatterns[] = {"0.0", "0.00", "0.000", "0.0000", "0.00000", "00", "0", "", "."};
-
-bool IsValidUtf8(std::string_view s) {
-  size_t i = 0;
-  while (i < s.size()) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    const size_t n = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : 4;
-    if (n == 4 || i + n >= s.size()) return false;
-    uint32_t cp = n == 0 ? c : c & (0x3F >> n);
-    for (size_t k = 1; k <= n; ++k) {
-      const auto t = static_cast<unsigned char>(s[i + k]);
-      if ((t & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (t & 0x3F);
-    }
-    constexpr uint32_t kLeast[] = {0, 0x80, 0x800, 0x10000};
-    if (cp < kLeast[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-    i += n + 1;
-  }
-  return true;
-}
 
 void CheckReal(double x) {
   const std::string t64 = TextOf64(x);
@@ -85,7 +67,7 @@ int NumericText(const uint8_t* data, size_t size) {
 
   const GbkEncoding gbk = Utf8ToGbk(text);
   const std::string utf8 = GbkToUtf8(gbk.bytes);
-  if (IsValidUtf8(text) && gbk.firstUnencodable.empty()) {
+  if (!FirstInvalidUtf8(text) && gbk.firstUnencodable.empty()) {
     Require(Utf8ToGbk(utf8).bytes == gbk.bytes, "GBK bytes survive a trip through UTF-8");
   }
   (void)Utf8ToGbk(GbkToUtf8(text));

@@ -20,6 +20,9 @@
 #include "batch/batch_run.h"
 #include "batch/calibrate.h"
 #include "batch/design_file.h"
+#include "batch/design_file_writer.h"
+#include "batch/optimize.h"
+#include "batch/active_mass.h"
 #include "batch/design_run.h"
 #include "batch/rules_file.h"
 #include "batch/sweep.h"
@@ -116,7 +119,7 @@ DesignInput DesignOf(py::handle design) {
         throw py::value_error("design key " + py::repr(k).cast<std::string>() + " is not a box name");
       }
       const std::string key = Utf8Of("design key", k);
-      if (!IsDesignBoxName(key) && key != "CmbCL" && !IsOptionName(key)) {
+      if (!IsDesignBoxName(key) && key != "CmbCL" && key != "model" && !IsOptionName(key)) {
         throw py::value_error("design[\"" + key + "\"]: \"" + key + "\" is not a box of a design file");
       }
       // One line parsed by the design-file reader: the options are checked exactly as in a file.
@@ -132,6 +135,8 @@ DesignInput DesignOf(py::handle design) {
         d.texts[key] = one.design->texts.at(key);
       } else if (key == "CmbCL") {
         d.grade = one.design->grade;
+      } else if (key == "model") {
+        d.model = one.design->model;
       } else if (key == "magnetShape") {
         d.magnetShape = one.design->magnetShape;
       } else if (key == "magnetMaterial") {
@@ -164,6 +169,7 @@ py::dict DesignDict(const DesignInput& d) {
   out["magnetShape"] = std::string(NameOf(d.magnetShape));
   out["magnetMaterial"] = std::string(NameOf(d.magnetMaterial));
   out["slotShape"] = std::string(NameOf(d.slotShape));
+  out["model"] = std::string(ModelName(d.model));  // the design file's model line, "classic" when none
   return out;
 }
 
@@ -175,14 +181,23 @@ py::object FieldValue(const MotorDesign& d, const FieldInfo& f) {
   return py::str(FieldValueText(d, f));
 }
 
-// Every field of a record by name; None for a field the run did not reach.
+// Every field of a record by name, and beside them where the dump puts them magnetVolume and mass;
+// None for a field the run did not reach (and for those two until it reached what they are formed of).
 py::dict RecordValues(const RunRecord& record) {
-  py::dict values;
   const auto table = FieldTable();
+  std::vector<std::pair<std::string, py::object>> named;
   for (std::size_t i = 0; i < table.size(); ++i) {
     const bool reached = i < record.reached.size() && record.reached[i];
-    values[py::str(std::string(table[i].name))] = reached ? FieldValue(record.values, table[i]) : py::none();
+    named.emplace_back(std::string(table[i].name), reached ? FieldValue(record.values, table[i]) : py::none());
   }
+  const bool geometry = record.Reached("Dmo") && record.Reached("Dmi");
+  const bool weights = record.Reached("Gcu") && record.Reached("Gt2") && record.Reached("Gj2");
+  named.emplace_back("magnetVolume", geometry ? py::object(py::float_(MagnetVolume(record.values))) : py::none());
+  named.emplace_back("mass", geometry && weights ? py::object(py::float_(ActiveMassOf(record.values).total()))
+                                                 : py::none());
+  std::stable_sort(named.begin(), named.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  py::dict values;
+  for (auto& [name, value] : named) values[py::str(name)] = value;
   return values;
 }
 
@@ -197,13 +212,16 @@ const char* OutcomeName(TorqueOutcome outcome) {
 }
 
 py::list ChecksOf(const std::vector<RuleResult>& rules) {
-  // The design rules as --check prints them; the value None where the rule is n/a.
+  // The design rules as --check prints them; the value None where the rule is n/a, red None for a
+  // rule that is never red.
   py::list checks;
   for (const RuleResult& r : rules) {
     const bool formed = r.level != RuleLevel::NotAvailable;
     checks.append(py::make_tuple(std::string(r.id), std::string(LevelName(r.level)),
                                  formed ? py::object(py::float_(r.value)) : py::object(py::none()),
-                                 std::string(r.unit), r.yellow, r.red, std::string(r.text)));
+                                 std::string(r.unit), r.yellow,
+                                 r.hasRed ? py::object(py::float_(r.red)) : py::object(py::none()),
+                                 std::string(r.text)));
   }
   return checks;
 }
@@ -350,10 +368,34 @@ BatchOptions OptionsOf(py::handle torques, bool recalc, py::handle date, py::han
   return options;
 }
 
-// An axis from "FROM:TO:STEP" (read as --sweep reads it) or from the texts of its values.
+// The model= argument: None keeps the design's own model line; else "classic" or "consistent".
+std::optional<CalcModel> ModelOf(py::handle model) {
+  if (model.is_none()) return std::nullopt;
+  if (!py::isinstance<py::str>(model)) {
+    throw py::value_error("model: expected \"classic\" or \"consistent\", not " + TypeName(model));
+  }
+  const std::string name = Utf8Of("model", model);
+  const std::optional<CalcModel> m = ModelOfName(name);
+  if (!m) throw py::value_error("model: \"" + name + "\" is not \"classic\" or \"consistent\"");
+  return m;
+}
+
+// An axis from "FROM:TO:STEP" (read as --sweep reads it) or from the texts of its values; the
+// model axis from "classic,consistent" or a sequence of the model names.
 SweepAxis AxisOf(const std::string& name, py::handle values) {
   const std::string where = "grid[\"" + name + "\"]";
-  if (!IsDesignBoxName(name)) throw py::value_error(where + ": \"" + name + "\" is not a box of a design file");
+  if (name == kModelAxis && !py::isinstance<py::str>(values) && !IsByteString(values)) {
+    std::string list;
+    py::iterator it;
+    try {
+      it = py::iter(values);
+    } catch (py::error_already_set&) {
+      throw py::value_error(where + ": expected \"classic,consistent\" or a sequence of model names");
+    }
+    for (py::handle v : it) list += (list.empty() ? "" : ",") + ValueText(where, v, false);
+    return AxisOf(name, py::str(list));
+  }
+  if (!IsDesignBoxName(name) && name != kModelAxis) throw py::value_error(where + ": \"" + name + "\" is not a box of a design file");
   if (py::isinstance<py::str>(values)) {
     const SweepAxisParse parse = ParseSweepAxis(name + "=" + Utf8Of(where, values));
     if (!parse.axis) throw py::value_error(where + ": " + parse.error);
@@ -390,10 +432,11 @@ std::vector<SweepAxis> AxesOf(const py::dict& grid) {
   return axes;
 }
 
-// The design with the factors given to a sweep in place of its cal.* lines.
-DesignInput SweptDesign(py::handle design, py::handle factors) {
+// The design with the factors and the model given to a sweep in place of its cal.* and model lines.
+DesignInput SweptDesign(py::handle design, py::handle factors, py::handle model) {
   DesignInput input = DesignOf(design);
   if (const std::optional<CalibrationFactors> f = FactorsOf(factors)) input.calibration = *f;
+  if (const std::optional<CalcModel> m = ModelOf(model)) input.model = *m;
   return input;
 }
 
@@ -438,6 +481,63 @@ py::dict CalibrationToPython(const CalibrationRun& run, const Measurements& m, c
   return out;
 }
 
+// The design search, as tessavar-calc DESIGN --optimize PROBLEM runs it. problem is the problem
+// file's text (problemName names it in messages); design_text the design file's lines the printed
+// design keeps (None: the design written out whole).
+py::dict Optimize_(py::handle design, const std::string& problem, const std::string& problemName,
+                   py::object designText, unsigned threads, const std::string& date) {
+  const DesignInput input = DesignOf(design);
+  const ProblemParse parsed = ParseProblemText(problem, problemName);
+  if (!parsed.problem) throw py::value_error(parsed.error);
+  std::string lines;
+  if (designText.is_none()) {
+    const DesignTextResult text = DesignFileText(input);
+    if (!text.error.empty()) throw py::value_error(text.error);
+    lines = text.text;
+  } else {
+    lines = designText.cast<std::string>();
+  }
+  OptimizeSettings settings;
+  settings.date = date;
+  settings.threads = std::max(1u, threads);
+  OptimizeResult result;
+  std::string text;
+  {
+    py::gil_scoped_release release;
+    result = Optimize(input, *parsed.problem, settings);
+    text = OptimizeReport(*parsed.problem, result, lines);
+  }
+  const OptimizeProblem& p = *parsed.problem;
+  py::dict out;
+  out["text"] = text;
+  out["feasible"] = result.best.has_value();
+  out["objective_name"] = std::string(ObjectiveName(p.objective));
+  py::list boxes;
+  for (const VaryBox& box : p.vary) boxes.append(box.name);
+  out["boxes"] = boxes;
+  out["constraints"] = result.constraints;
+  py::list rows;
+  for (const Evaluation& e : result.history) {
+    py::dict row;
+    row["phase"] = e.phase;
+    row["texts"] = e.texts;
+    row["completed"] = e.completed;
+    row["objective"] = e.completed ? py::object(py::float_(e.objective)) : py::none();
+    row["feasible"] = e.feasible;
+    row["violation"] = e.violation;
+    py::list values;
+    for (double v : e.values) values.append(std::isnan(v) ? py::object(py::none()) : py::object(py::float_(v)));
+    row["values"] = values;
+    rows.append(row);
+  }
+  out["evaluations"] = rows;
+  out["chosen"] = result.history.empty() ? py::object(py::none())
+                                         : py::object(py::int_(result.best ? *result.best : result.leastBroken));
+  out["design"] = result.history.empty() ? DesignDict(input)
+                                         : DesignDict(DesignWith(input, p, result.Chosen().texts));
+  return out;
+}
+
 }  // namespace
 }  // namespace tessavar
 
@@ -449,10 +549,12 @@ PYBIND11_MODULE(_core, m) {
         "The design's box texts and options as a dict (a design file, or a dict checked and completed).");
 
   m.def("run",
-        [](py::handle design, py::handle torques, bool recalc, py::handle date, py::handle rules, py::handle factors) {
+        [](py::handle design, py::handle torques, bool recalc, py::handle date, py::handle rules, py::handle factors,
+           py::handle model) {
           const DesignInput input = DesignOf(design);
           RunOptions options = RunOptionsOf(OptionsOf(torques, recalc, date, rules));
           options.factors = FactorsOf(factors);
+          options.model = ModelOf(model);
           options.texts.sheet = true;
           options.texts.summary = true;
           options.chart = true;
@@ -464,7 +566,7 @@ PYBIND11_MODULE(_core, m) {
           return RunToPython(out);
         },
         py::arg("design"), py::arg("torques"), py::arg("recalc"), py::arg("date"), py::arg("rules"),
-        py::arg("factors"),
+        py::arg("factors"), py::arg("model") = py::none(),
         "One run as a dict: completed, reports, values (the rated point), points (the chosen torques), "
         "sheet, summary, chart, checks.");
 
@@ -478,8 +580,8 @@ PYBIND11_MODULE(_core, m) {
 
   m.def("sweep_csv",
         [](py::handle design, const py::dict& grid, unsigned threads, py::handle date, bool recalc, py::handle rules,
-           py::handle factors) {
-          const DesignInput input = SweptDesign(design, factors);
+           py::handle factors, py::handle model) {
+          const DesignInput input = SweptDesign(design, factors, model);
           SweepPlan plan;
           plan.axes = AxesOf(grid);
           plan.options = OptionsOf(py::tuple(), recalc, date, rules);
@@ -492,13 +594,13 @@ PYBIND11_MODULE(_core, m) {
           return py::bytes(csv);
         },
         py::arg("design"), py::arg("grid"), py::arg("threads"), py::arg("date"), py::arg("recalc"),
-        py::arg("rules") = py::none(), py::arg("factors") = py::none(),
+        py::arg("rules") = py::none(), py::arg("factors") = py::none(), py::arg("model") = py::none(),
         "The whole sweep's CSV (UTF-8 bytes), as tessavar-calc --sweep … --csv writes it.");
 
   m.def("sweep_records",
         [](py::handle design, const py::dict& grid, std::size_t start, std::size_t stop, py::handle date,
-           bool recalc, py::handle rules, py::handle factors) {
-          const DesignInput input = SweptDesign(design, factors);
+           bool recalc, py::handle rules, py::handle factors, py::handle model) {
+          const DesignInput input = SweptDesign(design, factors, model);
           const SweepGrid sweepGrid(AxesOf(grid));
           const BatchOptions options = OptionsOf(py::tuple(), recalc, date, rules);
           if (start > stop || stop > sweepGrid.size()) throw py::value_error("variants out of the grid");
@@ -511,7 +613,7 @@ PYBIND11_MODULE(_core, m) {
         },
         py::arg("design"), py::arg("grid"), py::arg("start"), py::arg("stop"), py::arg("date"),
         py::arg("recalc"), py::arg("rules") = py::none(), py::arg("factors") = py::none(),
-        "The CSV records of variants start … stop-1 (UTF-8 bytes), on this thread.");
+        py::arg("model") = py::none(), "The CSV records of variants start … stop-1 (UTF-8 bytes), on this thread.");
 
   m.def("sweep_header",
         [](const py::dict& grid) { return py::bytes(SweepHeader(AxesOf(grid))); }, py::arg("grid"),
@@ -521,8 +623,9 @@ PYBIND11_MODULE(_core, m) {
         "The number of variants of the grid.");
 
   m.def("calibrate",
-        [](py::handle design, py::handle bench, bool recalc, py::handle date) {
-          const DesignInput input = DesignOf(design);
+        [](py::handle design, py::handle bench, bool recalc, py::handle date, py::handle model) {
+          DesignInput input = DesignOf(design);
+          if (const std::optional<CalcModel> m = ModelOf(model)) input.model = *m;
           const std::optional<std::string> path = PathOf("bench", bench);
           if (!path) throw py::value_error("bench: expected a measurement CSV file's path, not " + TypeName(bench));
           const BatchOptions options = OptionsOf(py::tuple(), recalc, date, py::none());
@@ -536,8 +639,14 @@ PYBIND11_MODULE(_core, m) {
           if (!measured.measurements) throw py::value_error("bench: " + measured.error);
           return CalibrationToPython(run, *measured.measurements, measured.notice);
         },
-        py::arg("design"), py::arg("bench"), py::arg("recalc"), py::arg("date"),
+        py::arg("design"), py::arg("bench"), py::arg("recalc"), py::arg("date"), py::arg("model") = py::none(),
         "The calibration of a design on bench measurements, as tessavar-calc --calibrate runs it.");
 
+  m.def("optimize", &Optimize_, py::arg("design"), py::arg("problem"), py::arg("problem_name"),
+        py::arg("design_text"), py::arg("threads"), py::arg("date"),
+        "The design search of tessavar-calc --optimize: a dict with the command's text, the chosen "
+        "evaluation and every evaluation.");
+
   m.attr("MAX_VARIANTS") = kMaxSweepVariants;
+  m.attr("MAX_PROBLEM_BYTES") = kMaxProblemFileBytes;
 }

@@ -26,3 +26,10 @@ if [ ${#missing[@]} -gt 0 ]; then
   $SUDO apt-get update
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends "${missing[@]}"
 fi
+# The locale test compares outputs under de_DE.UTF-8 (a decimal comma) with C.UTF-8; the locale is
+# made from the sources of "locales" when the system lacks it (the test makes a private one otherwise).
+if ! locale -a 2>/dev/null | grep -qiE '^de_DE\.utf-?8$'; then
+  SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO="sudo"
+  $SUDO localedef -i de_DE -f UTF-8 de_DE.UTF-8 ||
+    echo "install-deps: de_DE.UTF-8 could not be made; the locale test makes its own" >&2
+fi

@@ -6,7 +6,8 @@ cd "$(dirname "$0")/.."
 calc=${TESSAVAR_BUILD_DIR:-build}/bin/tessavar-calc
 while IFS='|' read -r name design flags; do
   case "$name" in ''|'#'*) continue ;; esac
+  case "$design" in */*) path=$design ;; *) path=examples/$design ;; esac
   # shellcheck disable=SC2086  # the flags are blank-separated words
-  "$calc" "examples/$design" --date 01-02-2024 $flags > "tests/expected/$name" 2>/dev/null || true
+  "$calc" "$path" --date 01-02-2024 $flags > "tests/expected/$name" 2>/dev/null || true
 done < tests/batch/expected_cases.txt
 git status --short tests/expected

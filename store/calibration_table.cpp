@@ -21,13 +21,13 @@ class Connection {
   Connection(const Connection&) = delete;
   Connection& operator=(const Connection&) = delete;
 
-  StoreError Error(const char* action) const {
+  StoreError Error(const char* action, const char* subject = "校准系数") const {
     const StoreErrorKind kind = code == SQLITE_BUSY            ? StoreErrorKind::Busy
                                 : code == SQLITE_READONLY      ? StoreErrorKind::ReadOnly
                                 : code == SQLITE_CANTOPEN      ? StoreErrorKind::Missing
                                 : code == SQLITE_NOTADB        ? StoreErrorKind::NotADatabase
                                                                : StoreErrorKind::Failed;
-    return StoreError{kind, std::string(action) + "校准系数失败：" + (db ? sqlite3_errmsg(db) : sqlite3_errstr(code))};
+    return StoreError{kind, std::string(action) + subject + "失败：" + (db ? sqlite3_errmsg(db) : sqlite3_errstr(code))};
   }
 
   sqlite3* db = nullptr;
@@ -105,6 +105,74 @@ StoreError LoadCalibration(const std::filesystem::path& storePath, Bookmark reco
   }
   sqlite3_finalize(stmt);
   return c.code == SQLITE_OK ? StoreError{} : c.Error("读取");
+}
+
+StoreError SaveModel(const std::filesystem::path& storePath, Bookmark record, CalcModel model) {
+  if (!std::filesystem::exists(storePath)) return StoreError{StoreErrorKind::Missing, "没有找到数据库文件。"};
+  constexpr const char* kSubject = "计算模型";
+  Connection c(storePath, true);
+  if (c.code != SQLITE_OK) return c.Error("保存", kSubject);
+  const std::string table = "\"" + std::string(kModelTable) + "\"";
+  const bool classic = model == CalcModel::Classic;
+  const std::string sql = classic ? "DELETE FROM " + table + " WHERE record = ?1"
+                                  : "INSERT OR REPLACE INTO " + table + " VALUES (?1, ?2)";
+  c.code = sqlite3_exec(c.db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+  if (c.code != SQLITE_OK) return c.Error("保存", kSubject);
+  // The classic model on a store that never had another: nothing to remove, no table made.
+  if (!classic) {
+    const std::string create = "CREATE TABLE IF NOT EXISTS " + table + " (record INTEGER PRIMARY KEY, model TEXT)";
+    c.code = sqlite3_exec(c.db, create.c_str(), nullptr, nullptr, nullptr);
+  }
+  sqlite3_stmt* stmt = nullptr;
+  if (c.code == SQLITE_OK) c.code = sqlite3_prepare_v2(c.db, sql.c_str(), -1, &stmt, nullptr);
+  if (c.code != SQLITE_OK && classic && NoTable(c.db)) {
+    sqlite3_exec(c.db, "ROLLBACK", nullptr, nullptr, nullptr);
+    return {};
+  }
+  if (c.code == SQLITE_OK) {
+    sqlite3_bind_int64(stmt, 1, record);
+    const std::string_view name = ModelName(model);
+    if (!classic) sqlite3_bind_text(stmt, 2, name.data(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
+    c.code = sqlite3_step(stmt);
+    if (c.code == SQLITE_DONE) c.code = SQLITE_OK;
+  }
+  sqlite3_finalize(stmt);
+  if (c.code == SQLITE_OK) c.code = sqlite3_exec(c.db, "COMMIT", nullptr, nullptr, nullptr);
+  if (c.code != SQLITE_OK) {
+    StoreError e = c.Error("保存", kSubject);
+    sqlite3_exec(c.db, "ROLLBACK", nullptr, nullptr, nullptr);
+    return e;
+  }
+  return {};
+}
+
+StoreError LoadModel(const std::filesystem::path& storePath, Bookmark record, CalcModel& model) {
+  model = CalcModel::Classic;
+  if (!std::filesystem::exists(storePath)) return StoreError{StoreErrorKind::Missing, "没有找到数据库文件。"};
+  constexpr const char* kSubject = "计算模型";
+  Connection c(storePath, false);
+  if (c.code != SQLITE_OK) return c.Error("读取", kSubject);
+  sqlite3_stmt* stmt = nullptr;
+  const std::string sql = "SELECT model FROM \"" + std::string(kModelTable) + "\" WHERE record = ?1";
+  c.code = sqlite3_prepare_v2(c.db, sql.c_str(), -1, &stmt, nullptr);
+  if (c.code != SQLITE_OK) {
+    const bool noTable = NoTable(c.db);  // no design of the store was ever saved in another model
+    sqlite3_finalize(stmt);
+    return noTable ? StoreError{} : c.Error("读取", kSubject);
+  }
+  sqlite3_bind_int64(stmt, 1, record);
+  c.code = sqlite3_step(stmt);
+  if (c.code == SQLITE_ROW) {
+    const unsigned char* text = sqlite3_column_text(stmt, 0);
+    const std::string name = text ? reinterpret_cast<const char*>(text) : "";
+    // A name this program does not know (written by a later version) reads as the classic model.
+    model = ModelOfName(name).value_or(CalcModel::Classic);
+    c.code = SQLITE_OK;
+  } else if (c.code == SQLITE_DONE) {
+    c.code = SQLITE_OK;
+  }
+  sqlite3_finalize(stmt);
+  return c.code == SQLITE_OK ? StoreError{} : c.Error("读取", kSubject);
 }
 
 std::optional<Bookmark> LastRecord(const std::filesystem::path& storePath) {

@@ -1,8 +1,13 @@
 #include "store/design_record.h"
 
+#include "engine/box_names.h"
+
 namespace tessavar::store {
 
-const std::array<FieldInfo, kFieldCount> kFields = {{
+namespace {
+
+// The columns as the file format has them (names, order and all).
+constexpr std::array<FieldInfo, kFieldCount> kColumns = {{
     {"编号", "TxtBianHao"},
     {"说明", "TxtShuo"},
     {"电机型号", "TxtType"},
@@ -57,6 +62,37 @@ const std::array<FieldInfo, kFieldCount> kFields = {{
     {"每线圈匝数", "TxtWs"},
     {"设计计算单", "TxtQDan"},
 }};
+
+constexpr const FieldInfo* ColumnNamed(std::string_view column) {
+  for (const FieldInfo& field : kColumns)
+    if (field.column == column) return &field;
+  return nullptr;
+}
+
+// Every box of the design's box table, every option group's code and the grade list have their
+// column, shown by the same control; the rest are the number, the note and the sheet.
+constexpr bool ColumnsMatchTheBoxTable() {
+  std::size_t matched = 0;
+  const auto has = [&](std::string_view column, std::string_view control) {
+    const FieldInfo* field = ColumnNamed(column);
+    matched += field && field->control == control;
+    return field && field->control == control;
+  };
+  for (const DesignBox& box : kDesignBoxes)
+    if (!has(box.column, box.name)) return false;
+  for (const PerformanceBox& box : kPerformanceBoxes)
+    if (!has(box.column, box.name)) return false;
+  for (const OptionGroup& group : kOptionGroups)
+    if (!has(group.column, group.codeLabel)) return false;
+  if (!has(kGradeColumnName, kGradeListName)) return false;
+  return has(kNumberColumn, "TxtBianHao") && has(kNoteColumn, "TxtShuo") && has(kSheetColumn, "TxtQDan") &&
+         matched == kColumns.size();
+}
+static_assert(ColumnsMatchTheBoxTable(), "the store's columns and the box table disagree");
+
+}  // namespace
+
+const std::array<FieldInfo, kFieldCount> kFields = kColumns;
 
 std::optional<std::size_t> ColumnIndex(std::string_view column) {
   for (std::size_t i = 0; i < kFields.size(); ++i) {

@@ -28,11 +28,15 @@ int main(int argc, char** argv) {
     const std::string_view arg = argv[i];
     if (!optionsEnded && (arg == "--help" || arg == "-h")) {
       std::fputs(kUsage, stdout);
-      std::fputs("Creates an empty design store (SQLite) at PATH; an existing file is never touched.\n\n"
+      std::fputs("Creates an empty design store (SQLite, table 用户数据 with its 53 columns) at PATH, the file\n"
+                 "the program's data manager and tessavar-calc --store read (vokt.mdb beside the programs).\n"
+                 "An existing file is never touched.\n\n"
                  "  --if-missing  do nothing, successfully, when PATH exists\n"
                  "  --            the next argument is PATH even if it starts with \"-\"\n"
                  "  -h, --help    show this help and end\n"
-                 "  --version     show the version and end\n",
+                 "  --version     show the version and end\n\n"
+                 "Exit status: 0 the store was made (or PATH exists, with --if-missing), 1 a usage error or\n"
+                 "the store cannot be made (the reason on standard error).\n",
                  stdout);
       return 0;
     }
@@ -57,6 +61,8 @@ int main(int argc, char** argv) {
   std::error_code ec;
   if (ifMissing && std::filesystem::exists(std::filesystem::symlink_status(path, ec))) return 0;
   tessavar::store::StoreError error = tessavar::store::CreateEmptyStore(path);
+  // Another program may have made it in the meantime; with --if-missing that is success as well.
+  if (!error.ok() && ifMissing && std::filesystem::exists(std::filesystem::symlink_status(path, ec))) return 0;
   if (!error.ok()) {
     std::fprintf(stderr, "tessavar-mkstore: %s\n", error.message.c_str());
     return 1;

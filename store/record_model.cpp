@@ -10,11 +10,27 @@ std::string WriteFailureMessage(const StoreError& error) {
 
 StoreError RecordModel::Open(const std::filesystem::path& path, const OpenOptions& options) {
   changed_ = false;
+  read_.reset();
   return store_.Open(path, options);
 }
 
+StoreError RecordModel::WriteChecked(const DesignRecord& record) {
+  const std::optional<Bookmark> row = store_.GetBookmark();
+  const bool known = !store_.IsAdding() && read_ && row && read_->row == *row;
+  StoreError error = store_.Update(record, known ? &read_->texts : nullptr);
+  if (error.ok() && row && !store_.IsAdding()) read_ = ReadRow{*row, record};
+  return error;
+}
+
 bool RecordModel::Write() {
-  const StoreError error = store_.Update(view_.EditedRecord());
+  const DesignRecord edited = view_.EditedRecord();
+  StoreError error = WriteChecked(edited);
+  if (error.kind == StoreErrorKind::ChangedElsewhere) {
+    // A lost update is the user's choice only: overwrite, or keep the edits on screen unwritten.
+    if (!view_.AskOverwriteChanged()) return false;
+    read_.reset();
+    error = WriteChecked(edited);
+  }
   if (!error.ok()) {
     view_.ReportWriteFailure(WriteFailureMessage(error));
     return false;
@@ -70,7 +86,7 @@ bool RecordModel::StartNewRecord() {
 }
 
 StoreError RecordModel::WriteShown() {
-  StoreError error = store_.Update(view_.EditedRecord());
+  StoreError error = WriteChecked(view_.EditedRecord());
   if (error.ok()) changed_ = false;
   return error;
 }
@@ -106,6 +122,8 @@ RecordModel::FindResult RecordModel::Find(FindFrom from, const FindCriteria& cri
     case FindFrom::Next: error = store_.FindNext(criteria); break;
     case FindFrom::Last: error = store_.FindLast(criteria); break;
   }
+  findError_ = error;
+  if (!error.ok()) return FindResult::ReadFailed;
   if (store_.NoMatch()) return FindResult::NoMatch;
   ShowCurrent();
   return FindResult::Found;
@@ -135,6 +153,9 @@ void RecordModel::ShowCurrent() {
     if (store_.Read(record).ok()) {
       view_.ShowRecord(record);
       changed_ = false;
+      read_.reset();
+      if (const std::optional<Bookmark> row = store_.GetBookmark(); row && !store_.IsAdding())
+        read_ = ReadRow{*row, record};
     }
   }
   view_.ShowPosition();

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "store/design_record.h"
@@ -32,6 +33,9 @@ class RecordView {
   virtual bool AskKeepChanges() = 0;
   // A write failed: message says what failed and why, and that the edit is still on screen.
   virtual void ReportWriteFailure(const std::string& message) = 0;
+  // The record was changed by another program since it was shown: true to write the edits over
+  // that change, false to write nothing (the edits stay on screen).
+  virtual bool AskOverwriteChanged() = 0;
 };
 
 // What the user is told when a write fails: the store's reason and that nothing was lost.
@@ -71,16 +75,20 @@ class RecordModel {
   // Writes the shown texts into the current record (a new record is added) and moves to the last.
   bool SaveRecord();
   // Writes the shown texts into the current record without moving and without reporting a failure
-  // (the save of a design says it in its own words).
+  // (the save of a design says it in its own words). A record another program changed since it
+  // was read is not overwritten (ChangedElsewhere).
   StoreError WriteShown();
   // Deletes the current record (the user has confirmed), then shows the last one.
   bool DeleteRecord();
 
   enum class FindFrom { First, Previous, Next, Last };
-  enum class FindResult { Found, NoMatch, Failed };
-  // Writes pending edits (Failed when that write fails, and nothing is searched), then finds.
-  // On NoMatch the current record stays as it was.
+  // Failed: the pending edits could not be written (reported to the view) and nothing was searched.
+  // ReadFailed: the store could not be searched; FindError() says why.
+  enum class FindResult { Found, NoMatch, Failed, ReadFailed };
+  // Writes pending edits, then finds. On NoMatch and ReadFailed the current record stays as it was.
   FindResult Find(FindFrom from, const FindCriteria& criteria);
+  // Why the last find came out ReadFailed.
+  const StoreError& FindError() const { return findError_; }
 
   // A jump by bookmark (after a find found nothing): pending edits are written first; false when
   // that write fails or the row is gone.
@@ -95,10 +103,19 @@ class RecordModel {
 
  private:
   bool Write();
+  // The store's write, refusing to overwrite a change made elsewhere since the row was read.
+  StoreError WriteChecked(const DesignRecord& record);
 
   RecordView& view_;
   DesignRecordStore store_;
   bool changed_ = false;
+  StoreError findError_;
+  // The shown row and its stored texts as they were read; none while a new record is shown.
+  struct ReadRow {
+    Bookmark row;
+    DesignRecord texts;
+  };
+  std::optional<ReadRow> read_;
 };
 
 }  // namespace tessavar::store

@@ -3,6 +3,8 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 #include <algorithm>
 #include <cctype>
 #include <map>
@@ -10,6 +12,8 @@
 #include <set>
 #include <system_error>
 #include <unordered_set>
+
+#include "common/atomic_file.h"
 
 namespace tessavar::store {
 namespace fs = std::filesystem;
@@ -124,22 +128,42 @@ fs::path StorePathIn(const fs::path& folder) {
 
 StoreError CreateEmptyStore(const fs::path& path) {
   std::error_code ec;
-  if (fs::exists(fs::symlink_status(path, ec))) {
-    return Error(StoreErrorKind::Failed, "文件 " + Shown(path) + " 已经存在，没有改动它。");
-  }
+  const std::string exists = "文件 " + Shown(path) + " 已经存在，没有改动它。";
+  if (fs::exists(fs::symlink_status(path, ec))) return Error(StoreErrorKind::Failed, exists);
+  // The empty store is made in memory and its image written in one step beside the path, then
+  // linked in only where no file stands: two programs creating the same store at once cannot both
+  // succeed, and no half-made file is ever seen at path.
   sqlite3* db = nullptr;
-  int code = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-  std::string sql = "PRAGMA journal_mode=DELETE; BEGIN; CREATE TABLE " + Table() + " (";
+  int code = sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  std::string sql = "BEGIN; CREATE TABLE " + Table() + " (";
   for (std::size_t i = 0; i < kFields.size(); ++i) {
     sql += (i ? ", " : "") + Quoted(kFields[i].column) + " TEXT NOT NULL DEFAULT ''";
   }
   sql += "); COMMIT;";
   if (code == SQLITE_OK) code = Exec(db, sql.c_str());
-  std::string detail = db ? sqlite3_errmsg(db) : sqlite3_errstr(code);
+  std::string image;
+  if (code == SQLITE_OK) {
+    sqlite3_int64 size = 0;
+    unsigned char* bytes = sqlite3_serialize(db, "main", &size, 0);
+    if (bytes) {
+      image.assign(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(size));
+      sqlite3_free(bytes);
+    } else {
+      code = SQLITE_NOMEM;
+    }
+  }
+  const std::string detail = code == SQLITE_OK ? std::string() : db ? sqlite3_errmsg(db) : sqlite3_errstr(code);
   sqlite3_close(db);
   if (code != SQLITE_OK) {
-    fs::remove(path, ec);
     return Error(StoreErrorKind::Failed, "无法建立数据库文件 " + Shown(path) + "（" + detail + "）。");
+  }
+  int error = 0;
+  const std::optional<std::string> failure =
+      WriteFileAtomically(path.string(), image, ExistingFile::Keep, MessageLanguage::Chinese, &error);
+  if (error == EEXIST) return Error(StoreErrorKind::Failed, exists);
+  if (failure) {
+    return Error(StoreErrorKind::Failed,
+                 "无法建立数据库文件 " + Shown(path) + "（" + WriteFailureReason(error, MessageLanguage::Chinese) + "）。");
   }
   return {};
 }
@@ -397,7 +421,7 @@ void DesignRecordStore::CancelUpdate() {
   if (adding_) RestoreBeforeAdd();
 }
 
-StoreError DesignRecordStore::Update(const DesignRecord& record) {
+StoreError DesignRecordStore::Update(const DesignRecord& record, const DesignRecord* expected) {
   if (StoreError e = WriteCheck(); !e.ok()) return e;
   if (!adding_ && !HasCurrent()) return NoCurrent();
   std::string sql;
@@ -416,6 +440,16 @@ StoreError DesignRecordStore::Update(const DesignRecord& record) {
   if (code != SQLITE_OK) return Fail(code, "保存");
   bool gone = false;
   std::int64_t newRow = 0;
+  if (expected && !adding_) {
+    // Compared inside the write transaction: nobody can write the row between the look and the write.
+    DesignRecord now;
+    const StoreError read = Read(now);
+    if (!read.ok() || now != *expected) {
+      Exec(db_, "ROLLBACK");
+      if (!read.ok()) return read;
+      return Error(StoreErrorKind::ChangedElsewhere, "这条记录在读入之后已被其他程序修改。");
+    }
+  }
   {
     Statement s(db_, sql);
     for (std::size_t i = 0; i < kFields.size(); ++i) s.Bind(static_cast<int>(i + 1), record.texts[i]);

@@ -49,6 +49,7 @@ enum class StoreErrorKind {
   Busy,             // another program holds the file locked beyond the busy timeout
   NoCurrentRecord,  // before the first or after the last row, or on a deleted row
   RowGone,          // the current row was deleted by another program
+  ChangedElsewhere, // the current row no longer holds what it held when it was read
   BadBookmark,      // the bookmark names no row of the record set
   BadCriteria,      // the find criteria cannot be read
   Failed,           // any other failure of the storage engine
@@ -124,8 +125,9 @@ class DesignRecordStore {
   void CancelUpdate();
   // Writes all 53 texts into the current row, or adds the pending new row as the last row of the
   // table; after an add the row current before AddNew is current again (move to the last row to
-  // show the new one).
-  StoreError Update(const DesignRecord& record);
+  // show the new one). With expected (the texts as they were read), a current row that holds
+  // anything else by now (another program wrote it) is left as it is: ChangedElsewhere.
+  StoreError Update(const DesignRecord& record, const DesignRecord* expected = nullptr);
   // The texts of the current row (all empty while a new row is pending).
   StoreError Read(DesignRecord& record) const;
   // Removes the current row at once. No row is current afterwards until the next move.

@@ -32,7 +32,7 @@ from typing import Any, Iterable, Mapping, NamedTuple, Optional, Sequence, Union
 from . import _core
 
 __all__ = ["Calibration", "Check", "Point", "Report", "Residual", "Result", "run", "sweep", "sweep_csv", "table",
-           "read_design", "calibrate", "MAX_VARIANTS"]
+           "read_design", "calibrate", "MAX_VARIANTS", "optimize", "Optimum"]
 
 #: The largest sweep, in variants (a larger grid is refused, as by tessavar-calc).
 MAX_VARIANTS: int = _core.MAX_VARIANTS
@@ -65,7 +65,7 @@ class Check(NamedTuple):
     value: Optional[float]   #: the checked figure, in unit; None when n/a
     unit: str                #: its unit ("-" for a ratio)
     yellow: float            #: the limit beyond which the level is yellow
-    red: float               #: the limit beyond which the level is red
+    red: Optional[float]     #: the limit beyond which the level is red; None for a rule never red
     text: str                #: what is checked, in Chinese
 
 
@@ -134,7 +134,8 @@ def _today() -> str:
 
 
 def read_design(design: Design) -> dict[str, str]:
-    """The design's box texts and options as a dict (every box, the grade and the three options).
+    """The design's box texts and options as a dict (every box, the grade, the three options and
+    ``model``, the calculation model: "classic" or "consistent").
 
     ``design`` is a design file's path or a dict as :func:`run` takes it; the dict comes back
     checked, with the initial texts of the boxes it does not name. A bad design raises ValueError.
@@ -143,8 +144,9 @@ def read_design(design: Design) -> dict[str, str]:
 
 
 def run(design: Design, torques: Sequence[Union[float, str]] = (), recalc: bool = False, *,
-        date: Optional[str] = None, rules: Rules = None, factors: Factors = None) -> Result:
-    """Runs one design as ``tessavar-calc DESIGN [--recalc] [--torque T]… [--rules F] [--factors F]`` does.
+        date: Optional[str] = None, rules: Rules = None, factors: Factors = None,
+        model: Optional[str] = None) -> Result:
+    """Runs one design as ``tessavar-calc DESIGN [--recalc] [--torque T]… [--rules F] [--factors F] [--model M]``.
 
     Args:
         design: a dict of box texts or a design file's path.
@@ -154,6 +156,7 @@ def run(design: Design, torques: Sequence[Union[float, str]] = (), recalc: bool 
         date: the sheet's date, MM-DD-YYYY; today when not given.
         rules: the design rules' limits for ``checks`` (default: the built-in ones).
         factors: calibration factors in place of the design's ``cal.*`` lines.
+        model: "classic" or "consistent" in place of the design's ``model=`` line, as ``--model``.
 
     A design the checks refuse is not an error: the result has ``completed`` False and the report.
     A chosen torque outside 0.000001 … Tst, or one that gives no storable number, gives a
@@ -161,7 +164,7 @@ def run(design: Design, torques: Sequence[Union[float, str]] = (), recalc: bool 
     name, a value of the wrong type, bad text, a missing file) raises ValueError naming it; a design
     that is neither a dict nor a path raises TypeError.
     """
-    result = Result(_core.run(design, torques, bool(recalc), date or _today(), rules, factors))
+    result = Result(_core.run(design, torques, bool(recalc), date or _today(), rules, factors, model))
     for point in result.points:
         if point.note:
             warnings.warn(point.note, RuntimeWarning, stacklevel=2)
@@ -169,13 +172,15 @@ def run(design: Design, torques: Sequence[Union[float, str]] = (), recalc: bool 
 
 
 def sweep_csv(design: Design, grid: Grid, workers: Optional[int] = None, *, recalc: bool = False,
-              rules: Rules = None, factors: Factors = None) -> str:
+              rules: Rules = None, factors: Factors = None, model: Optional[str] = None) -> str:
     """The sweep's CSV text, byte for byte as ``tessavar-calc DESIGN --sweep … --csv`` writes it.
 
     ``grid`` maps box names to their values: a "FROM:TO:STEP" text (read as ``--sweep NAME=…``)
     or a sequence of values (texts as they are, numbers as their shortest decimal). The first box
     varies slowest. ``workers`` threads run the variants (default: one per core). ``rules`` and
-    ``factors`` are as for :func:`run` (the rules columns, ``--factors``).
+    ``factors`` are as for :func:`run` (the rules columns, ``--factors``), and so is ``model``.
+    The key ``"model"`` varies the calculation model like a box (``"classic,consistent"`` or a list
+    of the names; a ``model`` column).
     """
     threads = workers if workers is not None else (os.cpu_count() or 1)
     if isinstance(threads, (bool, str, bytes, bytearray, float)):
@@ -184,11 +189,12 @@ def sweep_csv(design: Design, grid: Grid, workers: Optional[int] = None, *, reca
         raise ValueError("workers: at least 1")
     if not isinstance(grid, Mapping):
         raise ValueError(f"grid: expected a dict of box names and values, not {type(grid).__name__}")
-    return _core.sweep_csv(design, dict(grid), threads, _today(), bool(recalc), rules, factors).decode("utf-8")
+    return _core.sweep_csv(design, dict(grid), threads, _today(), bool(recalc), rules, factors,
+                           model).decode("utf-8")
 
 
 def sweep(design: Design, grid: Grid, workers: Optional[int] = None, *, recalc: bool = False,
-          rules: Rules = None, factors: Factors = None) -> Any:
+          rules: Rules = None, factors: Factors = None, model: Optional[str] = None) -> Any:
     """Runs every variant of a grid, as ``tessavar-calc DESIGN --sweep … --csv``.
 
     Returns a pandas DataFrame with the columns of that CSV (``variant``, the swept boxes, the
@@ -202,7 +208,7 @@ def sweep(design: Design, grid: Grid, workers: Optional[int] = None, *, recalc: 
     The grid is as for :func:`sweep_csv`; ``workers`` threads run the variants, without holding
     the interpreter lock.
     """
-    return table(sweep_csv(design, grid, workers, recalc=recalc, rules=rules, factors=factors))
+    return table(sweep_csv(design, grid, workers, recalc=recalc, rules=rules, factors=factors, model=model))
 
 
 class Residual(NamedTuple):
@@ -262,16 +268,16 @@ class Calibration:
 
 
 def calibrate(design: Design, bench: Union[str, "os.PathLike[str]"], *, recalc: bool = False,
-              date: Optional[str] = None) -> Calibration:
+              date: Optional[str] = None, model: Optional[str] = None) -> Calibration:
     """Fits the calibration factors of a design to bench measurements, as
     ``tessavar-calc DESIGN --calibrate BENCH.csv [--recalc]`` does.
 
     ``bench`` is a measurement CSV (``U [V],T [g·cm],n [r/min],I [A]``, one row per point, at one
     voltage or several). A bad
     design or an unreadable measurement file raises ValueError; a design whose run stops, or
-    points the fit refuses, give a result with ``fitted`` False.
+    points the fit refuses, give a result with ``fitted`` False. ``model`` is as for :func:`run`.
     """
-    return Calibration(_core.calibrate(design, bench, bool(recalc), date or _today()))
+    return Calibration(_core.calibrate(design, bench, bool(recalc), date or _today(), model))
 
 
 def table(csv_text: str) -> Any:
@@ -310,3 +316,108 @@ def _rows(csv_text: str) -> list[dict[str, Any]]:
             row[name] = text if name == "report" else _number(text)
         rows.append(row)
     return rows
+
+
+Problem = Union[str, "os.PathLike[str]", Mapping[str, Mapping[str, Any]]]
+
+
+class Optimum:
+    """The outcome of :func:`optimize`, what ``tessavar-calc DESIGN --optimize PROBLEM`` prints.
+
+    Attributes:
+        feasible: whether a design kept every constraint (the command's exit 0; else 4).
+        design: the chosen design as a dict of box texts (as :func:`read_design` gives it): the
+            best feasible one, or the one that broke the constraints least.
+        objective: its objective (eta in %, mass in kg, magnet_volume in cm³); None when refused.
+        constraints: each constraint's value for that design, by what it asks ("tooth.b not red",
+            "|rated.speed| <= 5 %" …); None where the value cannot be formed.
+        evaluations: every evaluation in the search's order, a pandas DataFrame (a list of dicts
+            without pandas): ``phase`` (0 the global phase, k the k-th local refinement), the
+            varied boxes' values (numbers), ``objective``, ``feasible``, ``violation`` and one column per
+            constraint.
+        text: the command's output, byte for byte when the design is a design file's path.
+    """
+
+    __slots__ = ("feasible", "design", "objective", "constraints", "evaluations", "text")
+
+    def __init__(self, raw: Mapping[str, Any]) -> None:
+        self.feasible: bool = raw["feasible"]
+        self.design: dict[str, str] = raw["design"]
+        self.text: str = raw["text"]
+        names = list(raw["constraints"])
+        rows = []
+        for e in raw["evaluations"]:
+            row: dict[str, Any] = {"phase": e["phase"]}
+            row.update((box, _number(text)) for box, text in zip(raw["boxes"], e["texts"]))
+            row.update(objective=e["objective"], feasible=e["feasible"], violation=e["violation"])
+            row.update(zip(names, e["values"]))
+            rows.append(row)
+        chosen = raw["chosen"]
+        self.objective: Optional[float] = None if chosen is None else rows[chosen]["objective"]
+        self.constraints: dict[str, Optional[float]] = (
+            {} if chosen is None else dict(zip(names, raw["evaluations"][chosen]["values"])))
+        try:
+            import pandas
+        except ImportError:
+            self.evaluations: Any = rows
+        else:
+            self.evaluations = pandas.DataFrame(rows)
+
+    def __repr__(self) -> str:
+        state = "feasible" if self.feasible else "none feasible"
+        return f"<tessavar.Optimum {state} objective={self.objective!r}>"
+
+
+def _problem_text(problem: Mapping[str, Mapping[str, Any]]) -> str:
+    """A problem dict as the problem file's INI text."""
+    def value_text(value: Any) -> str:
+        if isinstance(value, str):
+            return value
+        if isinstance(value, (tuple, list)):
+            if len(value) in (2, 3) and all(isinstance(v, (int, float)) for v in value[:2]) \
+                    and (len(value) == 2 or value[2] == "integer"):
+                return f"{value[0]!r}:{value[1]!r}" + (" integer" if len(value) == 3 else "")
+            return ", ".join(str(v) for v in value)
+        return repr(value)
+    lines = []
+    for section, entries in problem.items():
+        lines.append(f"[{section}]")
+        for key, value in entries.items():
+            text = value_text(value)
+            if "\n" in text or "\r" in text:
+                raise ValueError(f"problem[{section!r}][{key!r}]: a value cannot hold a line end")
+            lines.append(f"{key} = {text}")
+    return "\n".join(lines) + "\n"
+
+
+def optimize(design: Design, problem: Problem, workers: Optional[int] = None) -> Optimum:
+    """Searches the boxes a problem varies for the best design, as ``tessavar-calc --optimize``.
+
+    Args:
+        design: a dict of box texts or a design file's path.
+        problem: a problem file's path, or a dict of its sections, e.g.
+            ``{"vary": {"TxtL2": "3.5:5.5", "TxtWs": (30, 60, "integer")},
+            "objective": {"maximise": "eta"}, "constraints": {"rules": "no-red", "rated.speed": 5},
+            "search": {"evaluations": 3000, "seed": 7}}`` (a range as "LOW:HIGH" or a pair,
+            ``ignore`` as a text or a list of rule ids).
+        workers: threads (default one per core); the result does not depend on them.
+
+    The same seed gives the same result as the command. A bad problem raises ValueError naming the
+    line (of the file, or of the INI text the dict stands for).
+    """
+    threads = workers if workers is not None else (os.cpu_count() or 1)
+    if threads < 1:
+        raise ValueError("workers: at least 1")
+    if isinstance(problem, Mapping):
+        text, name = _problem_text(problem), "problem"
+    else:
+        name = os.fspath(problem)
+        with open(name, "rb") as f:
+            text = f.read(_core.MAX_PROBLEM_BYTES + 1)  # bytes: the parser checks the UTF-8
+        if len(text) > _core.MAX_PROBLEM_BYTES:
+            raise ValueError(f"{name}: too large for a problem file (more than 1 MiB)")
+    design_text = None
+    if isinstance(design, (str, os.PathLike)):
+        with open(os.fspath(design), "rb") as f:
+            design_text = f.read()
+    return Optimum(_core.optimize(design, text, name, design_text, threads, _today()))

@@ -31,8 +31,9 @@ __all__ = ["sweep"]
 
 
 def _records(design: dict[str, str], grid: dict[str, list[str]], blocks: list[tuple[int, int]], date: str,
-             recalc: bool) -> list[tuple[int, bytes]]:
-    return [(start, _core.sweep_records(design, grid, start, stop, date, recalc)) for start, stop in blocks]
+             recalc: bool, model: str = "") -> list[tuple[int, bytes]]:
+    return [(start, _core.sweep_records(design, grid, start, stop, date, recalc, model=model or None))
+            for start, stop in blocks]
 
 
 def _deal(size: int, chunk: int, block: int) -> list[list[tuple[int, int]]]:
@@ -43,7 +44,7 @@ def _deal(size: int, chunk: int, block: int) -> list[list[tuple[int, int]]]:
 
 
 def sweep(client: Any, design: tessavar.Design, grid: tessavar.Grid, chunk: int = 2000, *,
-          recalc: bool = False, block: int = 50) -> Any:
+          recalc: bool = False, block: int = 50, model: str | None = None) -> Any:
     """Runs a sweep on the cluster of a ``dask.distributed.Client``, in chunks of ``chunk`` variants.
 
     ``design`` and ``grid`` are as for :func:`tessavar.sweep`, and so is the result: a pandas
@@ -51,7 +52,8 @@ def sweep(client: Any, design: tessavar.Design, grid: tessavar.Grid, chunk: int 
     grid raises ValueError here, before anything is submitted. A chunk of about 2000 variants is a
     second or so of work on one core: large enough that the scheduler's cost per task (about
     4 ms) stays under 5 %. ``block`` variants in a row are one call into the engine (a block of
-    50 costs a few microseconds of call overhead against some 4 ms of work).
+    50 costs a few microseconds of call overhead against some 4 ms of work). ``model`` is the
+    calculation model of every variant, as for :func:`tessavar.sweep`.
     """
     if chunk < 1:
         raise ValueError("chunk: at least 1 variant")
@@ -63,7 +65,7 @@ def sweep(client: Any, design: tessavar.Design, grid: tessavar.Grid, chunk: int 
     size = _core.grid_size(axes)
     date = time.strftime("%m-%d-%Y")
     futures = [
-        client.submit(_records, base, axes, blocks, date, bool(recalc), pure=False)
+        client.submit(_records, base, axes, blocks, date, bool(recalc), model or "", pure=False)
         for blocks in _deal(size, chunk, min(block, chunk))
     ]
     records = sorted(part for parts in client.gather(futures) for part in parts)

@@ -55,6 +55,9 @@ TEST(BatchRun, StoppingReportsEndTheRun) {
   DesignInput badTurns = Example("ferrite-arc-pear");
   badTurns.texts["TxtWs"] = "-5";
   badTurns.texts["TxtDm"] = "0.5";
+  // A negative wire the design run takes as typed; the recalculation refuses it.
+  DesignInput badWire = Example("ferrite-arc-pear");
+  badWire.texts["TxtDm"] = "-0.5";
   DesignInput noGrade = Example("ring-magnet");
   noGrade.grade = "";
   const struct {
@@ -67,9 +70,13 @@ TEST(BatchRun, StoppingReportsEndTheRun) {
        "report: Warning tab=0 focus=TxtUn select=1 stops=1 额定电压(V)输入错误或没有输入，请重新输入\n"},
       {"no grade selected", noGrade, false,
        "report: Warning tab=1 focus=CmbCL select=0 stops=1 电枢冲片材料只能在列表中选择\n"},
-      {"negative turns refused by the recalculation", badTurns, true,
-       "report: Warning tab=- focus=TxtWs select=1 stops=1 "
-       "绕组每线圈匝数（槽导体数的一半）Ws 输入错误或没有输入，请重新输入\n"},
+      {"negative wire refused by the recalculation", badWire, true,
+       "report: Warning tab=- focus=TxtDm select=1 stops=1 绕组裸线直径输入错误或没有输入，请重新输入\n"},
+      // The design run winds −5 turns as typed: its rated point cannot turn, before any
+      // recalculation could refuse the turns.
+      {"negative turns: the rated point stands still", badTurns, true,
+       "report: Warning tab=- focus=- select=0 stops=1 额定点计算转速为零或负值（额定转矩 650 g·cm，起动转矩 "
+       "4389.587 g·cm）：本设计带不动额定负载。请增大磁钢或电枢尺寸、减少绕组匝数，或检查额定数据。\n"},
   };
   for (const auto& c : cases) {
     for (BatchOutput output : {BatchOutput::Sheet, BatchOutput::Summary, BatchOutput::Chart}) {

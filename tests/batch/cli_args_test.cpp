@@ -27,6 +27,9 @@ TEST(CommandLine, UsageErrors) {
       {{"a.design", "--summary", "--summary"}, "choose one of --dump, --summary and --chart"},
       {{"a.design", "--gdk"}, "unknown option \"--gdk\""},
       {{"a.design", "--torque=5"}, "unknown option \"--torque=5\""},
+      {{"a.design", "--model"}, "--model needs classic or consistent"},
+      {{"a.design", "--model", "Consistent"}, "--model \"Consistent\" is not classic or consistent"},
+      {{"a.design", "--model", "classic", "--model", "consistent"}, "--model given twice"},
   };
   for (const auto& c : cases) {
     const CliParse r = ParseCommandLine(c.args);
@@ -46,6 +49,12 @@ TEST(CommandLine, OptionsInAnyOrder) {
   EXPECT_TRUE(r.args->gbk);
   EXPECT_EQ(r.args->options.output, BatchOutput::Chart);
 
+  EXPECT_FALSE(r.args->model);  // no --model: the design's own line decides
+  const CliParse consistent = ParseCommandLine({"m.design", "--model", "consistent", "--dump"});
+  ASSERT_TRUE(consistent.args) << consistent.error;
+  EXPECT_EQ(consistent.args->model, CalcModel::Consistent);
+  EXPECT_EQ(ParseCommandLine({"--model", "classic", "m.design"}).args->model, CalcModel::Classic);
+
   const CliParse plain = ParseCommandLine({"-"});  // a lone "-" is a file name
   ASSERT_TRUE(plain.args);
   EXPECT_EQ(plain.args->designPath, "-");
@@ -57,7 +66,7 @@ TEST(CommandLine, OptionsInAnyOrder) {
 // Every option --help lists is one the parser knows, and every listed option has its own line.
 TEST(CommandLine, HelpListsTheOptionsTheParserKnows) {
   const std::string help = HelpText();
-  for (const CliOptionHelp& option : CliOptions()) {
+  for (const CliOption& option : CliOptions()) {
     std::string name = option.name;
     if (const auto comma = name.find(", "); comma != std::string::npos) name = name.substr(comma + 2);
     Args args = {"a.design", name};
@@ -70,8 +79,19 @@ TEST(CommandLine, HelpListsTheOptionsTheParserKnows) {
   // the parser takes that the list must hold:
   for (const char* name : {"--date", "--torque", "--recalc", "--dump", "--summary", "--chart", "--gbk", "--sweep",
                            "--csv", "-j", "--shard", "--png", "--svg", "--pdf", "--size", "--help", "--version", "--store",
-                           "--record", "--list", "--compare"})
+                           "--record", "--list", "--compare", "--check", "--rules"})
     EXPECT_NE(help.find(name), std::string::npos) << name;
+}
+
+// The pictures program says what it is for and lists its own options, not the batch command's help.
+TEST(CommandLine, PicturesHelpIsItsOwn) {
+  const std::string help = PicturesHelpText();
+  EXPECT_EQ(help.rfind("usage: tessavar-calc-pictures DESIGN", 0), 0u) << help;
+  EXPECT_NE(help, HelpText());
+  for (const char* line : {"\n  --png FILE ", "\n  --svg FILE ", "\n  --pdf FILE ", "\n  --size WxH ", "\n  -h, --help ",
+                           "tessavar-calc --help"})
+    EXPECT_NE(help.find(line), std::string::npos) << line;
+  EXPECT_EQ(help.find("--sweep"), std::string::npos) << "the batch command's own options stay in its help";
 }
 
 TEST(CommandLine, HelpAndVersionNeedNoDesignAndIgnoreTheRest) {

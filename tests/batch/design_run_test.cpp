@@ -2,6 +2,8 @@
 // chart's points, the texts composed only when asked, and the factors given over the design's own.
 #include "batch/design_run.h"
 
+#include "batch/active_mass.h"
+
 #include <gtest/gtest.h>
 
 #include "batch/batch_run.h"
@@ -78,6 +80,9 @@ TEST(RunDesign, ChosenTorquesAreKeptApartFromTheRatedRecord) {
   for (const FieldInfo& f : FieldTable()) {
     if (const auto text = chosen.points[1].record.Text(f.name)) lastDump += std::string(f.name) + "=" + *text + "\n";
   }
+  // and the two lines the dump forms from the record's geometry and weights
+  InsertDumpLine(lastDump, "magnetVolume", MagnetVolume(chosen.points[1].record.values));
+  InsertDumpLine(lastDump, "mass", ActiveMassOf(chosen.points[1].record.values).total());
   EXPECT_EQ(chosen.dump.substr(0, lastDump.size()), lastDump);
   // the rules stay those of the rated point
   EXPECT_EQ(RuleLines(chosen.rules), RuleLines(rated.rules));

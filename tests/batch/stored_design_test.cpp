@@ -13,6 +13,7 @@
 #include "batch/stored_design.h"
 #include "engine/box_names.h"
 #include "run_command.h"
+#include "store/calibration_table.h"
 #include "store/record_store.h"
 #include "tests/batch/examples.h"
 
@@ -48,6 +49,7 @@ void ExpectSameDesign(const DesignInput& a, const DesignInput& b) {
   EXPECT_EQ(a.magnetShape, b.magnetShape);
   EXPECT_EQ(a.magnetMaterial, b.magnetMaterial);
   EXPECT_EQ(a.slotShape, b.slotShape);
+  EXPECT_EQ(a.model, b.model);
   EXPECT_EQ(a.calibration, b.calibration);
 }
 
@@ -74,6 +76,8 @@ TEST_F(DesignFileWriter, EveryExampleAndEveryOptionComesBackAsWritten) {
   odd.slotShape = SlotShape::FlatBottom;
   odd.grade = "DR225-35";
   designs.push_back(odd);
+  odd.model = CalcModel::Consistent;
+  designs.push_back(odd);
 
   for (const DesignInput& d : designs) {
     const fs::path file = dir / "d.design";
@@ -83,6 +87,17 @@ TEST_F(DesignFileWriter, EveryExampleAndEveryOptionComesBackAsWritten) {
     ExpectSameDesign(*back.design, d);
     EXPECT_FALSE(fs::exists(dir / "d.design.saving"));
   }
+}
+
+// A classic design's file has no model line (files written before the choice existed stay as they
+// were); a consistent one ends with it.
+TEST_F(DesignFileWriter, ModelLineOnlyForTheConsistentModel) {
+  DesignInput d = Example("ring-magnet");
+  const DesignTextResult classic = DesignFileText(d);
+  EXPECT_EQ(classic.text.find("model="), std::string::npos);
+  d.model = CalcModel::Consistent;
+  const DesignTextResult consistent = DesignFileText(d);
+  EXPECT_EQ(consistent.text, classic.text + "model=consistent\n");
 }
 
 TEST_F(DesignFileWriter, TextsTheReaderCannotGiveBackAreRefusedAndTheOldFileStays) {
@@ -195,6 +210,28 @@ TEST_F(StoredDesign, ListAndRecordThroughTheCommand) {
   EXPECT_EQ(missing.code, 1);
   EXPECT_NE(missing.err.find("none.mdb"), std::string::npos) << missing.err;
   EXPECT_FALSE(fs::exists(dir / "none.mdb"));
+}
+
+// A stored design's model (the store's model table) is the model its run uses; --model still wins.
+TEST_F(StoredDesign, StoredModelRunsAndTheOptionOverridesIt) {
+  const DesignInput a = Example("circular-slot-4pole");
+  const fs::path store = MakeStore(dir, {RecordOf(a, "1", "113"), RecordOf(a, "2", "113")});
+  {
+    store::DesignRecordStore s;
+    ASSERT_TRUE(s.Open(store).ok());
+    ASSERT_TRUE(s.MoveLast().ok());
+    ASSERT_TRUE(store::SaveModel(store, *s.GetBookmark(), CalcModel::Consistent).ok());
+  }
+  const StoredDesigns stored = ReadStoredDesigns(store.string());
+  ASSERT_EQ(stored.entries.size(), 2u) << stored.error;
+  EXPECT_EQ(PickStoredDesign(stored, 1).design->model, CalcModel::Classic);
+  EXPECT_EQ(PickStoredDesign(stored, 2).design->model, CalcModel::Consistent);
+
+  const std::string calc = std::string(TESSAVAR_CALC) + " --store " + store.string() + " --date 01-02-2024 --dump";
+  const std::string file = std::string(TESSAVAR_CALC) + " " + TESSAVAR_EXAMPLES + "/circular-slot-4pole.design --date 01-02-2024 --dump";
+  EXPECT_EQ(fixtures::Shell(calc + " --record 2").out, fixtures::Shell(file + " --model consistent").out);
+  EXPECT_EQ(fixtures::Shell(calc + " --record 2 --model classic").out, fixtures::Shell(file).out);
+  EXPECT_EQ(fixtures::Shell(calc + " --record 1").out, fixtures::Shell(file).out);
 }
 
 TEST(Compare, TwoExamplesSideBySide) {

@@ -183,6 +183,37 @@ TEST(SweepAxis, Errors) {
   }
 }
 
+// The model axis varies the calculation model; its rows are the runs in that model.
+TEST(SweepAxis, ModelVariesLikeABox) {
+  EXPECT_EQ(Axis("model=classic,consistent").texts, (std::vector<std::string>{"classic", "consistent"}));
+  EXPECT_EQ(Axis("model=consistent").texts, (std::vector<std::string>{"consistent"}));
+  EXPECT_EQ(ParseSweepAxis("model=classic,exact").error,
+            "--sweep \"model=classic,exact\": \"exact\" is not a model (classic or consistent)");
+  EXPECT_EQ(ParseSweepAxis("model=classic,classic").error,
+            "--sweep \"model=classic,classic\": the model classic is given twice");
+  EXPECT_EQ(ParseSweepAxis("model=").error, "--sweep \"model=\": \"\" is not a model (classic or consistent)");
+
+  const DesignInput base = Example("circular-slot-4pole");
+  const SweepPlan plan = Plan({"TxtUn=24:24:1", "model=classic,consistent"});
+  const std::optional<Table> table = ParseCsv(SweepCsv(base, plan));
+  ASSERT_TRUE(table);
+  ASSERT_EQ(table->size(), 3u);
+  const std::vector<std::string>& header = table->front();
+  for (std::size_t row = 1; row < 3; ++row) {
+    const CalcModel model = row == 1 ? CalcModel::Classic : CalcModel::Consistent;
+    EXPECT_EQ((*table)[row][Column(header, "model")], ModelName(model));
+    DesignInput single = base;
+    single.model = model;
+    BatchOptions options;
+    options.date = "01-02-2024";
+    options.output = BatchOutput::Dump;
+    const auto dump = DumpOf(RunBatch(single, options).out);
+    EXPECT_EQ((*table)[row][Column(header, "n [r/min]")], dump.at("n")) << row;
+    EXPECT_EQ((*table)[row][Column(header, "Bt2 [Gs]")], dump.at("Bt2")) << row;
+  }
+  EXPECT_NE((*table)[1][Column(header, "Bt2 [Gs]")], (*table)[2][Column(header, "Bt2 [Gs]")]);  // 4 poles
+}
+
 TEST(SweepShard, Parse) {
   const struct {
     const char* text;

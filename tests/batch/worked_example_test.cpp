@@ -16,9 +16,10 @@ namespace tessavar {
 namespace {
 
 // The fields of a --dump run of the example, by name.
-std::map<std::string, double> DumpOfExample() {
-  const DesignParse parse = ReadDesignFile(std::string(TESSAVAR_EXAMPLES) + "/ferrite-arc-pear.design");
+std::map<std::string, double> DumpOfExample(CalcModel model = CalcModel::Classic) {
+  DesignParse parse = ReadDesignFile(std::string(TESSAVAR_EXAMPLES) + "/ferrite-arc-pear.design");
   EXPECT_TRUE(parse.design) << parse.error;
+  if (parse.design) parse.design->model = model;
   BatchOptions options;
   options.date = "01-02-2024";
   options.output = BatchOutput::Dump;
@@ -149,6 +150,56 @@ TEST(WorkedExample, TurnsAndWireSize) {
       {"Dm", 0.60},
   };
   ExpectWorked(DumpOfExample(), rows);
+}
+
+// The same example in the consistent model. At p = 2 its circuit and winding are the ones above
+// (Bt2, Bj2, phiDelta, kp, N as worked there); the rest follows MODEL's changes 1-4 and 7 with
+// KP = (30/π)·(10^5/9.80665) = 97 375.73 g·cm·(r/min)/W.
+TEST(WorkedExample, ConsistentModelConstantsSpeedCurrentAndBalance) {
+  const Worked rows[] = {
+      // kE = p·N·kp·phiDelta·10^−8/120 = 2·400·0.9510565·48568.32·10^−8/120 = 0.003079414 V/(r/min);
+      // kT = kE·KP = 299.8602 g·cm/A
+      {"kE", 0.003079414},
+      {"kT", 299.8602},
+      {"CT", 299.8602},
+      // Winding resistance: lav = 2·4.5 + 2.6·3/5·3.2 = 13.992 cm; Scu = π/4·0.6² = 0.2827433 mm²;
+      // R20 = 1.879·13.992·400/10^4/0.2827433/8 = 0.4649264 Ω; AJ = 4.597811·51.72536 = 237.82
+      // (100 < AJ ≤ 400: ×1.08): Rhot = 0.5021205 Ω
+      {"Rhot", 0.5021205},
+      // Teeth from the geometry: Gt2 = 7.8·0.96·4.5·5·0.6664305·0.93/1000 = 0.1044206 kg;
+      // Gj2 = 7.8·0.96·4.5·π/4·((3.2 − 1.86)² − 0.6²)/1000 = 0.03799283 kg
+      {"Gt2", 0.1044206},
+      {"Gj2", 0.03799283},
+      // pFe = 2.1·(2·3000/6000)^1.3·(0.1044206·1.059339² + 0.03799283·1.249185²) = 0.3705809 W;
+      // Gcu = 4.6·13.992·400·0.2827433·10^−5 = 0.07279306 kg; Grot = 1.1·0.2152065·1000 = 236.7271 g;
+      // pMec = 0.01·7·0.6·√(236.7271/0.6·(3000·π·0.6/6000)^1.5) = 0.7979966 W; stray loss 3 % of
+      // 20 W = 0.6 W: p0 = 1.768578 W
+      {"pFe", 0.3705809},
+      {"pMec", 0.7979966},
+      {"p0", 1.768578},
+      // T0 = p0·KP/Nn = 57.40551 g·cm; I0 = T0/kT = 0.1914409 A
+      {"T0", 57.40551},
+      {"I0", 0.1914409},
+      // ujb = 1.4 + 12/20 = 2 V: n0 = (12 − 0.1914409·0.5021205 − 2)/kE = 3216.155 r/min
+      {"n0", 3216.155},
+      // Ist = (12 − 2)/0.5021205 = 19.91554 A; Tst = kT·Ist − T0 = 5914.472 g·cm
+      {"Ist", 19.91554},
+      {"Tst", 5914.472},
+      // Rated: T2 = KP·20/3000 = 649.1715 g·cm; I = (649.1715 + 57.40551)/299.8602 = 2.356355 A;
+      // n = (12 − 2.356355·0.5021205 − 2)/0.003079414 = 2863.150 r/min
+      {"T2", 649.1715},
+      {"I", 2.356355},
+      {"n", 2863.150},
+      // P1 = 12·2.356355 = 28.27626 W = P2 19.08767 + Pcu 2.787978 + Pb 4.712709 + P0n 1.687901;
+      // eta = 19.08767/28.27626 = 0.6750423
+      {"P1", 28.27626},
+      {"P2", 19.08767},
+      {"Pcu", 2.787978},
+      {"Pb", 4.712709},
+      {"P0n", 1.687901},
+      {"eta", 0.6750423},
+  };
+  ExpectWorked(DumpOfExample(CalcModel::Consistent), rows);
 }
 
 }  // namespace

@@ -20,6 +20,8 @@ struct EncodeCase {
   std::string gbk;
   std::string firstUnencodable;
 };
+// Named by its name in test listings.
+void PrintTo(const EncodeCase& c, std::ostream* os) { *os << c.name; }
 
 class Utf8ToGbkTest : public ::testing::TestWithParam<EncodeCase> {};
 
@@ -53,6 +55,8 @@ struct DecodeCase {
   std::string gbk;
   std::string utf8;
 };
+// Named by its name in test listings.
+void PrintTo(const DecodeCase& c, std::ostream* os) { *os << c.name; }
 
 class GbkToUtf8Test : public ::testing::TestWithParam<DecodeCase> {};
 
@@ -137,6 +141,8 @@ struct ChannelCase {
   bool append;
   std::string expected;
 };
+// Named by its name in test listings.
+void PrintTo(const ChannelCase& c, std::ostream* os) { *os << c.name; }
 
 class TextChannelModeTest : public GbkFileTest, public ::testing::WithParamInterface<ChannelCase> {};
 

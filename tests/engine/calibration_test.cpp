@@ -294,10 +294,10 @@ TEST_F(CalibratedMotor, TheConsistentModelKeepsOneTorqueConstant) {
   const CalibrationFactors f{1.1, 1, 0.9, 0.3, 1.4};
   const CalibratedModel model(c, f);
   const double U = c.Un;
-  const double kE = c.p * c.N * c.kp * c.phiDelta * f.phi * 1e-8 / 120;
-  EXPECT_NEAR(model.CurrentAt(100) - model.I0(), 100 / (kE * kConsistentKP), 1e-12);
+  const double kE = c.kE * f.phi;
+  EXPECT_NEAR(model.CurrentAt(100) - model.I0(), 100 / (kE * kPowerTorque), 1e-12);
   EXPECT_NEAR(model.Ist(U) * c.Rhot * f.r + c.ujb + f.ujb, U, 1e-12);
-  EXPECT_NEAR(model.Tst(U), kE * kConsistentKP * model.Ist(U) - model.T0(), 1e-9);
+  EXPECT_NEAR(model.Tst(U), kE * kPowerTorque * model.Ist(U) - model.T0(), 1e-9);
   EXPECT_NEAR(model.SpeedAt(model.Ist(U), U), 0, 1e-9);
 }
 

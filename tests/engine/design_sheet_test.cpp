@@ -64,8 +64,13 @@ TEST(DesignSheet, FixedPatternsOfTurnsWeightAndEfficiency) {
     d.Ws = c.ws;
     d.Gcu = 0.0523f;
     d.eta = 0.7234f;
+    // No supply, so no input power and the efficiency keeps its value. The sample has no winding
+    // factor, so the speed cannot be computed and keeps a stored one (a rated point that stands
+    // still has no sheet).
     d.Un = 0;
+    d.n = 1000;
     rig.engine.WriteDesignSheet();
+    ASSERT_FALSE(rig.engine.RatedPointRefused());
     const auto picture = rig.surface.LineTexts();
     const auto sheet = SheetLines(rig);
     const std::string turns = std::string("匝数 ") + c.wsText + " 匝";

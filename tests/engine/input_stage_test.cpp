@@ -189,7 +189,10 @@ TEST(InputChecks, EfficiencyNotices) {
     run.fields.texts["TxtIIn"] = "10";
     run.fields.texts["TxtPn"] = c.p2n;
     run.Run();
-    const auto& reports = run.reports.reports;
+    // A notice comes first; the rated point, at 10 V and 10 A, may then be refused as standing
+    // still (reported on its own, after the input checks).
+    std::vector<InputReport> reports = run.reports.reports;
+    if (run.engine.RatedPointRefused()) reports.pop_back();
     if (c.notice) {
       ASSERT_FALSE(reports.empty());
       EXPECT_EQ(reports[0].text, c.text);

@@ -387,7 +387,10 @@ TEST(PerformanceDefaults, StrayLoss) {
   };
   for (const auto& [p2n, text] : cases) {
     CircuitRun run({{"TxtPn", p2n}, {"TxtIIn", "100"}});
-    ASSERT_EQ(run.Run(), DesignEngine::RunOutcome::HandedOver) << p2n;
+    // The defaults are filled before the winding; a rated torque the motor cannot carry is refused
+    // only at the sheet.
+    const auto outcome = run.Run();
+    ASSERT_TRUE(outcome == DesignEngine::RunOutcome::HandedOver || run.engine.RatedPointRefused()) << p2n;
     EXPECT_EQ(run.fields.Text("TxtBing"), text) << p2n;
   }
   CircuitRun typed({{"TxtBing", "0.8"}});

@@ -82,6 +82,7 @@ class RunAgainstBatchCommand(unittest.TestCase):
         ({"recalc": True}, ["--recalc"]),
         ({"torques": [100, "300", 1000.0]}, ["--torque", "100", "--torque", "300", "--torque", "1000"]),
         ({"recalc": True, "torques": [300]}, ["--recalc", "--torque", "300"]),
+        ({"model": "consistent", "torques": [300]}, ["--model", "consistent", "--torque", "300"]),
     ]
 
     def test_every_output_of_every_example(self):
@@ -98,6 +99,8 @@ class RunAgainstBatchCommand(unittest.TestCase):
                     # The values are the rated point's, the --dump of the run without torques;
                     # each chosen point's are the --dump after the torques up to it.
                     rated = [f for f in flags if f == "--recalc"]
+                    if "--model" in flags:
+                        rated += flags[flags.index("--model"):flags.index("--model") + 2]
                     self.assertEqual(dump_of(r.values), record_dump(path, rated))
                     torques = [flags[i + 1] for i, f in enumerate(flags) if f == "--torque"]
                     self.assertEqual([p.torque for p in r.points], torques)
@@ -133,6 +136,9 @@ class RunAgainstBatchCommand(unittest.TestCase):
         path = example("ring-magnet")
         as_dict = tessavar.read_design(path)
         self.assertEqual(as_dict["magnetShape"], "Ring")
+        self.assertEqual(as_dict["model"], "classic")
+        consistent = dict(as_dict, model="consistent")  # the model line travels with the dict
+        self.assertEqual(tessavar.run(consistent, date=DATE).sheet, calc(path, "--model", "consistent")[0])
         self.assertEqual(tessavar.run(as_dict, date=DATE).sheet, tessavar.run(path, date=DATE).sheet)
         # numbers for box texts: the shortest decimal, as a file would hold it
         numbers = dict(as_dict, TxtUn=float(as_dict["TxtUn"]), TxtZ=int(as_dict["TxtZ"]))
@@ -190,6 +196,9 @@ class BadInput(unittest.TestCase):
             (lambda: tessavar.sweep({}, {}), ValueError, "grid"),
             (lambda: tessavar.sweep({}, {"TxtL2": "0:999:0.001", "TxtUn": "1:10:1"}), ValueError, "1000000"),
             (lambda: tessavar.sweep({}, {"TxtL2": [2]}, workers=0), ValueError, "workers"),
+            (lambda: tessavar.run({}, model="exact"), ValueError, "model"),
+            (lambda: tessavar.run({}, model=1), ValueError, "model"),
+            (lambda: tessavar.sweep({}, {"model": ["classic", "exact"]}), ValueError, "exact"),
             # a text or bytes where a sequence or a number belongs
             (lambda: tessavar.run({}, torques="650"), ValueError, "torques"),
             (lambda: tessavar.run({}, torques=b"650"), ValueError, "torques"),
@@ -340,6 +349,14 @@ class Sweep(unittest.TestCase):
         self.assertTrue(len(refused) > 0 and refused["n [r/min]"].isna().all())
         self.assertEqual(frame["variant"].tolist(), list(range(63)))
 
+    def test_the_model_varies_like_a_box_and_model_applies_to_every_variant(self):
+        design = example("circular-slot-4pole")
+        flags = ["--sweep", "TxtUn=12:24:12", "--sweep", "model=classic,consistent", "--csv", "-j", "1"]
+        grid = {"TxtUn": "12:24:12", "model": ["classic", "consistent"]}
+        self.assertEqual(tessavar.sweep_csv(design, grid, 1), calc(design, *flags)[0])
+        self.assertEqual(tessavar.sweep_csv(design, {"TxtUn": "12:24:12"}, 1, model="consistent"),
+                         calc(design, "--sweep", "TxtUn=12:24:12", "--csv", "-j", "1", "--model", "consistent")[0])
+
     def test_without_pandas_and_numpy_a_list_of_dicts(self):
         code = (
             "import sys, json; sys.modules['pandas'] = None; sys.modules['numpy'] = None\n"
@@ -401,6 +418,49 @@ class InterpreterLock(unittest.TestCase):
         for name, call in calls.items():
             with self.subTest(name):
                 self.check_released(call)
+
+
+class Optimize(unittest.TestCase):
+    PROBLEM = {
+        "vary": {"TxtL2": "3.5:5.5", "TxtHj1": (0.2, 0.4), "TxtWs": (30, 40, "integer")},
+        "objective": {"maximise": "eta"},
+        "constraints": {"rules": "no-red", "ignore": ["commutation.ratio", "rated.current"], "rated.speed": 5},
+        "search": {"evaluations": 300, "seed": 5},
+    }
+
+    def test_the_same_search_as_the_command(self):
+        with tempfile.TemporaryDirectory() as folder:
+            path = os.path.join(folder, "p.ini")
+            with open(path, "w", encoding="utf-8") as f:
+                f.write(tessavar._problem_text(self.PROBLEM))
+            done = subprocess.run([CALC, example("ferrite-arc-pear"), "--optimize", path, "-j", "1"],
+                                  capture_output=True, check=False)
+            from_file = tessavar.optimize(example("ferrite-arc-pear"), path, workers=2)
+        from_dict = tessavar.optimize(example("ferrite-arc-pear"), self.PROBLEM, workers=1)
+        self.assertEqual(done.returncode, 0)
+        self.assertEqual(from_file.text.encode("utf-8"), done.stdout)
+        self.assertEqual(from_dict.text, from_file.text)
+        self.assertTrue(from_dict.feasible)
+        objective = next(l for l in from_file.text.splitlines() if l.startswith("# objective eta = "))
+        self.assertEqual(objective, "# objective eta = %.9g %%" % from_dict.objective)
+        frame = from_dict.evaluations
+        used = int(next(l for l in from_file.text.splitlines() if l.startswith("# evaluations ")).split()[2])
+        self.assertEqual(len(frame), used)
+        self.assertEqual(frame["objective"][frame["feasible"]].max(), from_dict.objective)
+        # The chosen design runs again to the same efficiency.
+        again = tessavar.run(from_dict.design)
+        self.assertAlmostEqual(again.values["eta"] * 100, from_dict.objective, places=5)
+        self.assertLessEqual(abs(from_dict.constraints["|rated.speed| <= 5 %"]), 5)
+
+    def test_a_bad_problem_names_its_line(self):
+        bad = dict(self.PROBLEM, vary={"TxtL2": "5:3"})
+        with self.assertRaisesRegex(ValueError, r"^problem:2: TxtL2: the range 5:3 runs backwards"):
+            tessavar.optimize(example("ferrite-arc-pear"), bad)
+
+    def test_magnet_volume_and_mass_are_values_of_a_run(self):
+        r = tessavar.run(example("ferrite-arc-pear"))
+        self.assertAlmostEqual(r.values["magnetVolume"], 24.5044235, places=5)
+        self.assertGreater(r.values["mass"], r.values["Gcu"] + r.values["Gt2"] + r.values["Gj2"])
 
 
 if __name__ == "__main__":

@@ -68,6 +68,41 @@ TEST_F(StoreWithRecords, FactorsTravelWithTheirRecordAndTheClassicTableStaysAsIt
   EXPECT_TRUE(f.IsDefault());
 }
 
+TEST_F(StoreWithRecords, ModelTravelsWithItsRecordInItsOwnTable) {
+  CalcModel m = CalcModel::Consistent;
+  // A store never saved with another model: every record reads classic, and saving classic leaves
+  // the file untouched.
+  EXPECT_STORE_OK(LoadModel(path, first, m));
+  EXPECT_EQ(m, CalcModel::Classic);
+  const auto size = fs::file_size(path);
+  const auto before = fs::last_write_time(path);
+  EXPECT_STORE_OK(SaveModel(path, first, CalcModel::Classic));
+  EXPECT_EQ(fs::file_size(path), size);
+  EXPECT_EQ(fs::last_write_time(path), before);
+
+  ASSERT_STORE_OK(SaveModel(path, second, CalcModel::Consistent));
+  ASSERT_STORE_OK(SaveCalibration(path, second, CalibrationFactors{1.1, 1, 1, 0, 1}));
+  EXPECT_STORE_OK(LoadModel(path, second, m));
+  EXPECT_EQ(m, CalcModel::Consistent);
+  EXPECT_STORE_OK(LoadModel(path, first, m));
+  EXPECT_EQ(m, CalcModel::Classic);
+
+  // The record set keeps its columns and records; the factors are beside, not mixed in.
+  DesignRecordStore s;
+  ASSERT_STORE_OK(s.Open(path));
+  EXPECT_EQ(s.RecordCount(), 2);
+  s.Close();
+  CalibrationFactors f;
+  EXPECT_STORE_OK(LoadCalibration(path, second, f));
+  EXPECT_EQ(f.phi, 1.1);
+
+  // Back to classic removes the row.
+  ASSERT_STORE_OK(SaveModel(path, second, CalcModel::Classic));
+  EXPECT_STORE_OK(LoadModel(path, second, m));
+  EXPECT_EQ(m, CalcModel::Classic);
+  EXPECT_EQ(SaveModel(folder / "none.mdb", first, CalcModel::Consistent).kind, StoreErrorKind::Missing);
+}
+
 TEST_F(StoreWithRecords, MissingStoreIsReported) {
   CalibrationFactors f{1.1, 1, 1, 0, 1};
   EXPECT_EQ(SaveCalibration(folder / "none.mdb", first, f).kind, StoreErrorKind::Missing);

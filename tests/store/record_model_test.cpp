@@ -32,8 +32,14 @@ class FakeView : public RecordView {
     return keep;
   }
   void ReportWriteFailure(const std::string& message) override { failures.push_back(message); }
+  bool AskOverwriteChanged() override {
+    ++overwriteQuestions;
+    return overwrite;
+  }
 
   DesignRecord shown, edited;
+  bool overwrite = false;
+  int overwriteQuestions = 0;
   bool keep = true;
   int questions = 0;
   std::vector<std::string> failures;
@@ -216,6 +222,60 @@ TEST_F(RecordModelTest, NoDropsTheEditAndAPendingRecordWithoutWriting) {
   EXPECT_TRUE(model.LeaveRecord()) << "nothing to write, nothing to fail";
   EXPECT_FALSE(model.IsAdding());
   EXPECT_TRUE(view.failures.empty());
+}
+
+// Another program writes the shown record after it was read: the model asks before writing over
+// that change (a lost update otherwise); a change to another record, or none, asks nothing.
+TEST_F(RecordModelTest, ARecordChangedElsewhereIsOverwrittenOnlyWhenTheUserSaysSo) {
+  const struct {
+    const char* name;
+    const char* otherWrites;  // 编号 of the record another program changes; "" none
+    bool overwrite;
+    int questions;
+    bool written;
+    std::vector<std::string> stored;
+  } cases[] = {
+      {"nobody else wrote", "", false, 0, true, {"1:99", "2:12"}},
+      {"another record changed", "2", false, 0, true, {"1:99", "2:48"}},
+      {"this record changed, overwrite", "1", true, 1, true, {"1:99", "2:12"}},
+      {"this record changed, keep theirs", "1", false, 1, false, {"1:48", "2:12"}},
+  };
+  const Action* const actions[] = {&kActions[0], &kActions[3]};  // a move, a save
+  for (const auto& c : cases) {
+    for (const Action* action : actions) {
+      SCOPED_TRACE(std::string(c.name) + " before a " + action->name);
+      for (const char* n : {"1", "2"}) {  // both rows back to voltage 12
+        DesignRecordStore reset;
+        ASSERT_STORE_OK(reset.Open(path));
+        ASSERT_STORE_OK(*n == '1' ? reset.MoveFirst() : reset.MoveLast());
+        ASSERT_STORE_OK(reset.Update(Numbered(n)));
+      }
+      view = FakeView{};
+      view.overwrite = c.overwrite;
+      RecordModel model(view);
+      ASSERT_STORE_OK(model.Open(path));
+      model.ShowCurrent();
+      view.edited.Set("电压", "99");
+      model.MarkChanged();
+      if (*c.otherWrites) {
+        DesignRecordStore other;
+        ASSERT_STORE_OK(other.Open(path));
+        ASSERT_STORE_OK(*c.otherWrites == '1' ? other.MoveFirst() : other.MoveLast());
+        DesignRecord changed = Numbered(c.otherWrites);
+        changed.Set("电压", "48");
+        ASSERT_STORE_OK(other.Update(changed));
+      }
+      EXPECT_EQ(action->run(model), c.written);
+      EXPECT_EQ(view.overwriteQuestions, c.questions);
+      EXPECT_TRUE(view.failures.empty());
+      EXPECT_EQ(StoredVoltages(), c.stored);
+      EXPECT_EQ(model.Changed(), !c.written) << "an edit not written stays an edit";
+      if (!c.written) {
+        EXPECT_EQ(view.edited.Get("电压"), "99");
+        EXPECT_EQ(model.Position(), 0) << "the record was not left";
+      }
+    }
+  }
 }
 
 }  // namespace

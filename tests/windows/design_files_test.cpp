@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -131,6 +132,35 @@ TEST_F(DesignFilesTest, EveryBoxAndOptionGoesThroughOpenAndSave) {
   EXPECT_EQ(files.RecentMenu()->actions().size(), recent.size());
 }
 
+// 设计文件另存为 keeps what the windows do not show (the calibration lines) of the design they hold;
+// once the input window holds another design (reloaded for a stored one), nothing of it is kept.
+TEST_F(DesignFilesTest, SaveAsKeepsTheCalibrationOfTheOpenedDesign) {
+  DesignInput calibrated = Example("ferrite-arc-pear");
+  calibrated.calibration.phi = 1.05;
+  calibrated.calibration.r = 0.9;
+  ASSERT_EQ(WriteDesignFile(calibrated, Path("cal.design").toStdString()), "");
+  ASSERT_TRUE(files.Open(Path("cal.design")));
+  EXPECT_EQ(dialogs.MessageTexts().size(), 1) << "the note that the windows do not use them";
+  const struct {
+    const char* name;
+    bool reload;  // the input window is loaded anew before the save
+    CalibrationFactors expected;
+  } cases[] = {
+      {"saved.design", false, calibrated.calibration},
+      {"saved-again.design", false, calibrated.calibration},
+      {"after-reload.design", true, CalibrationFactors{}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.reload) bench.ReloadInputWindow();
+    dialogs.fileNames.push_back(Path(c.name));
+    ASSERT_TRUE(files.SaveAs());
+    const DesignParse back = ReadDesignFile(Path(c.name).toStdString());
+    ASSERT_TRUE(back.design) << back.error;
+    EXPECT_EQ(FactorLines(back.design->calibration), FactorLines(c.expected));
+  }
+}
+
 TEST_F(DesignFilesTest, ExampleOpenedAndRunGivesTheBatchCommandsSheet) {
   for (const char* name : kExamples) {
     const QString path = QString::fromUtf8(TESSAVAR_EXAMPLES) + "/" + name + ".design";
@@ -157,6 +187,42 @@ TEST_F(DesignFilesTest, DesignSavedFromTheWindowsRunsToTheWindowsSheet) {
   ASSERT_TRUE(saved.design) << saved.error;
   EXPECT_EQ(saved.design->slotShape, SlotShape::FlatBottom);
   EXPECT_EQ(windows, BatchSheet(*saved.design));
+}
+
+// 设计 → 计算模型 follows the design: an opened file's model line checks its item and runs that model,
+// the item chosen goes into the file saved, and a classic file brings the classic model back.
+TEST_F(DesignFilesTest, CalculationModelTravelsWithTheDesignFile) {
+  MFrm* main = bench.mainWindow();
+  QAction* classic = main->findChild<QAction*>("mnuModelClassic");
+  QAction* consistent = main->findChild<QAction*>("mnuModelConsistent");
+  ASSERT_TRUE(classic && consistent);
+  EXPECT_TRUE(classic->isChecked());
+  EXPECT_EQ(classic->text(), "经典");
+  EXPECT_EQ(consistent->text(), "一致");
+  QMenu* models = main->findChild<QMenu*>("mnuModel");
+  ASSERT_NE(models, nullptr);
+  EXPECT_EQ(models->title(), "计算模型");
+
+  DesignInput design = Example("circular-slot-4pole");
+  design.model = CalcModel::Consistent;
+  ASSERT_EQ(WriteDesignFile(design, Path("consistent.design").toStdString()), "");
+  ASSERT_TRUE(files.Open(Path("consistent.design")));
+  EXPECT_TRUE(consistent->isChecked());
+  EXPECT_EQ(bench.engine().model(), CalcModel::Consistent);
+  EXPECT_EQ(RunAndShowSheet(), BatchSheet(design));
+
+  ASSERT_TRUE(files.Open(QString::fromUtf8(TESSAVAR_EXAMPLES) + "/ring-magnet.design"));
+  EXPECT_TRUE(classic->isChecked());
+  EXPECT_EQ(bench.engine().model(), CalcModel::Classic);
+  consistent->trigger();
+  EXPECT_EQ(bench.engine().model(), CalcModel::Consistent);
+  dialogs.fileNames.push_back(Path("chosen.design"));
+  ASSERT_TRUE(files.SaveAs());
+  const DesignParse saved = ReadDesignFile(Path("chosen.design").toStdString());
+  ASSERT_TRUE(saved.design) << saved.error;
+  EXPECT_EQ(saved.design->model, CalcModel::Consistent);
+  classic->trigger();
+  EXPECT_EQ(bench.engine().model(), CalcModel::Classic);
 }
 
 TEST_F(DesignFilesTest, StoredDesignRunsAsTheRecalculationThenNext) {
@@ -251,8 +317,8 @@ TEST_F(DesignFilesTest, FileMenuHasTheDesignFileItems) {
   QStringList captions;
   for (QAction* action : menu->actions())
     if (!action->isSeparator()) captions << action->text();
-  EXPECT_EQ(captions.mid(0, 6), QStringList({"打开(&O)", "保存(&S)", "另存为(&A)", "打开设计文件(&E)…",
-                                             "设计文件另存为(&A)…", "最近的设计文件(&R)"}));
+  EXPECT_EQ(captions.mid(0, 6), QStringList({"打开(&O)", "保存(&S)", "另存为(&A)", "打开设计文件(&D)…",
+                                             "设计文件另存为(&V)…", "最近的设计文件(&R)"}));
   QAction* open = bench.mainWindow()->findChild<QAction*>("mnuOpenDesign");
   ASSERT_NE(open, nullptr);
   EXPECT_EQ(open->shortcut(), QKeySequence("Ctrl+Shift+O"));
@@ -260,6 +326,36 @@ TEST_F(DesignFilesTest, FileMenuHasTheDesignFileItems) {
   open->trigger();
   EXPECT_EQ(Input()->Box("TxtType")->text(), QString::fromStdString(Example("ring-magnet").texts.at("TxtType")));
   EXPECT_EQ(bench.mainWindow()->findChild<QAction*>("mnuSaveDesignAs")->shortcut(), QKeySequence("Ctrl+Shift+S"));
+}
+
+// The access key of a caption ("打开(&O)" -> 'O'; "&&" is a plain '&'); 0 for none.
+QChar AccessKey(const QString& text) {
+  for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+    if (text[i] != QLatin1Char('&')) continue;
+    if (text[i + 1] != QLatin1Char('&')) return text[i + 1].toUpper();
+    ++i;
+  }
+  return {};
+}
+
+// In the menu bar and in every menu of the main window (the design-file items included), each
+// shown item has an access key of its own.
+TEST_F(DesignFilesTest, EveryMenuHasUniqueAccessKeys) {
+  QList<QList<QAction*>> menus{bench.mainWindow()->menuBar()->actions()};
+  for (QMenu* menu : bench.mainWindow()->findChildren<QMenu*>()) menus << menu->actions();
+  ASSERT_GE(menus.size(), 4);
+  for (const QList<QAction*>& actions : menus) {
+    QMap<QChar, QString> seen;
+    for (QAction* action : actions) {
+      if (action->isSeparator() || !action->isVisible()) continue;
+      const QChar key = AccessKey(action->text());
+      EXPECT_FALSE(key.isNull()) << action->text().toStdString() << " has no access key";
+      if (key.isNull()) continue;
+      EXPECT_FALSE(seen.contains(key)) << action->text().toStdString() << " and " << seen.value(key).toStdString()
+                                       << " share the key " << QString(key).toStdString();
+      seen.insert(key, action->text());
+    }
+  }
 }
 
 }  // namespace

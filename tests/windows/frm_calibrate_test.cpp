@@ -178,6 +178,26 @@ TEST_F(CalibrateWindowTest, RefusesBadPointsWithAMessage) {
   EXPECT_TRUE(dialogs.calls[0].text.contains("无法打开"));
 }
 
+// The model chosen in 设计 → 计算模型 goes into the store's model table with the saved design (the
+// record table keeps its columns) and comes back with the design's recalculation.
+TEST_F(CalibrateWindowTest, ModelIsStoredWithTheSavedDesignAndComesBackWithItsRecalculation) {
+  ASSERT_STORE_OK(store::CreateEmptyStore(StorePath()));
+  MFrm* main = bench.mainWindow();
+  main->findChild<QAction*>("mnuModelConsistent")->trigger();
+  bench.performanceWindow(false)->findChild<QPushButton*>("CmdShuJu")->click();
+  CalcModel stored = CalcModel::Classic;
+  ASSERT_STORE_OK(store::LoadModel(StorePath(), *store::LastRecord(StorePath()), stored));
+  EXPECT_EQ(stored, CalcModel::Consistent);
+
+  main->findChild<QAction*>("mnuModelClassic")->trigger();
+  EXPECT_EQ(bench.engine().model(), CalcModel::Classic);
+  main->findChild<QAction*>("mnuShuJu")->trigger();
+  bench.recordWindows()->Manager()->Button("Command1")->click();  // "重算"
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(bench.engine().model(), CalcModel::Consistent);
+  EXPECT_TRUE(main->findChild<QAction*>("mnuModelConsistent")->isChecked());
+}
+
 TEST_F(CalibrateWindowTest, FactorsAreStoredWithTheSavedDesignAndComeBackWithItsRecalculation) {
   ASSERT_STORE_OK(store::CreateEmptyStore(StorePath()));
   bench.ShowCalibration();

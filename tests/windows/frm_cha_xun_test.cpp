@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <memory>
+#include <sqlite3.h>
 
 #include "windows/records/frm_cha_xun.h"
 #include "windows/records/frm_shuju.h"
@@ -136,6 +137,26 @@ TEST_F(FrmChaXunTest, NoMatchShowsTheMessageAndStaysOnTheRecord) {
   d.Button("Cmd1(0)")->click();
   EXPECT_EQ(dialogs.MessageTexts().size(), 2);
   EXPECT_EQ(Number(), "4");
+}
+
+// A store that cannot be searched says so with its reason: no "nothing matched", and the manager
+// stays on its record.
+TEST_F(FrmChaXunTest, AStoreThatFailsIsNotANoMatch) {
+  FrmChaXun& d = Dialog("12", "2");
+  d.Button("Cmd1(0)")->click();
+  ASSERT_EQ(Number(), "1");
+  sqlite3* other = nullptr;  // another program takes the table away
+  ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
+  EXPECT_EQ(sqlite3_exec(other, "ALTER TABLE 用户数据 RENAME TO 旧数据", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(other);
+  d.Button("Cmd1(2)")->click();
+  ASSERT_EQ(dialogs.MessageTexts().size(), 1);
+  const QString text = dialogs.MessageTexts().front();
+  EXPECT_TRUE(text.startsWith(QStringLiteral("查找没有完成："))) << text.toStdString();
+  EXPECT_TRUE(text.contains(QStringLiteral("no such table"))) << text.toStdString();
+  EXPECT_EQ(dialogs.calls.back().icon, Dialogs::Icon::Exclamation);
+  EXPECT_EQ(records->LoadManager().Store().AbsolutePosition(), 0);
+  EXPECT_EQ(Number(), "1");
 }
 
 TEST_F(FrmChaXunTest, NoTickedRowDoesNothing) {

@@ -365,7 +365,7 @@ TEST_F(FrmViceTest, RejectedOverrideIsShownAndItsBoxSelectedWhileThePictureStays
   }
 }
 
-// The small motor's speed reaches 0 r/min near 303.5 g·cm, well below its starting torque.
+// The small motor's speed reaches 0 r/min near 376 g·cm, well below its starting torque.
 TEST_F(FrmViceTest, ChosenTorqueBeyondStandstillIsAMessageAndThePictureStays) {
   ASSERT_EQ(engine.RunInputStage(), DesignEngine::RunOutcome::HandedOver);
   Picture().Clear();
@@ -392,6 +392,49 @@ TEST_F(FrmViceTest, ChosenTorqueBeyondStandstillIsAMessageAndThePictureStays) {
   Button("Command4")->click();
   EXPECT_TRUE(dialogs.calls.empty());
   EXPECT_TRUE(AnyLineContains("转矩 300.00000 g.cm"));
+}
+
+QByteArray FileBytes(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A recalculation whose turns and wire leave the rated point standing still: one message, the
+// picture box cleared and no sheet left to show, neither the new one nor the one before.
+TEST_F(FrmViceTest, RecalculationThatCannotCarryTheRatedLoadLeavesNoSheet) {
+  ASSERT_EQ(engine.RunInputStage(), DesignEngine::RunOutcome::HandedOver);
+  ask.answer = "100";
+  Button("Command4")->click();
+  Button("Cmdok")->click();
+  ASSERT_NE(view.text.find("特定工作点性能："), std::string::npos);
+  ASSERT_TRUE(engine.RatedRecord());
+  dialogs.calls.clear();
+  window->Box("TxtWs")->setText("40");
+  window->Box("TxtDm")->setText("0.2");
+  Button("Cmdok")->setFocus();
+  Button("Command3")->click();
+  ASSERT_EQ(dialogs.calls.size(), 1u);
+  const MotorDesign& d = engine.design();
+  ASSERT_LE(d.n, 0.0f);
+  EXPECT_EQ(dialogs.calls[0].text, QString::fromStdString("额定点计算转速为零或负值（额定转矩 " + TextOf32(d.T2) +
+                                                          " g·cm，起动转矩 " + TextOf32(d.Tst) +
+                                                          " g·cm）：本设计带不动额定负载。请增大磁钢或电枢尺寸、减少绕组匝数，或检查额定数据。"));
+  EXPECT_EQ(dialogs.calls[0].title, QString("错误"));
+  EXPECT_EQ(dialogs.calls[0].icon, Dialogs::Icon::Exclamation);
+  EXPECT_EQ(window->focusWidget(), Button("Cmdok"));  // no box is focused or selected
+  EXPECT_EQ(window->Box("TxtWs")->selectedText(), "");
+  EXPECT_TRUE(Picture().Lines().isEmpty());
+  EXPECT_EQ(InkedPixels(), 0);
+  EXPECT_EQ(FileBytes(folder.filePath("vokt1.tmp")), QByteArray());
+  EXPECT_EQ(FileBytes(folder.filePath("vokt2.tmp")), QByteArray());
+  EXPECT_EQ(engine.RatedRecord(), nullptr);
+  EXPECT_EQ(engine.ports().reports, &reports);
+  EXPECT_TRUE(reports.reports.empty());
+  EXPECT_FALSE(window->Busy());
+  // The design sheet button shows nothing of the earlier run.
+  dialogs.calls.clear();
+  Button("Cmdok")->click();
+  EXPECT_EQ(view.text, "");
 }
 
 TEST_F(FrmViceTest, APressWhileARoutineRunsDoesNothing) {
@@ -541,11 +584,6 @@ TEST_F(FrmViceTest, AnEngineFailureEndsTheActionAndLeavesTheWindowUsable) {
 
 // The chart exports of the picture box's context menu.
 QAction* MenuItem(QMenu* menu, const char* name) { return menu->findChild<QAction*>(QString::fromUtf8(name)); }
-
-QByteArray FileBytes(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // Pages of a PDF as pdfinfo counts them; -1 without pdfinfo.
 int PdfPages(const QString& path) {

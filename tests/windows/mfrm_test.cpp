@@ -300,7 +300,7 @@ TEST_F(MFrmTest, PrintingWithoutPrinterSaysSoAndOffersThePdf) {
 TEST_F(MFrmTest, FileMenuOffersThePdfExport) {
   QAction* pdf = window.findChild<QAction*>("MnuExportPdf");
   ASSERT_NE(pdf, nullptr);
-  EXPECT_EQ(pdf->text(), "导出为 PDF…");
+  EXPECT_EQ(pdf->text(), "导出为 PDF(&X)…");
   window.SetSheetText("x");
   dialogs.fileNames = {Path("m.pdf")};
   pdf->trigger();
@@ -407,7 +407,7 @@ TEST_F(MFrmTest, SheetMenuEndsWithThePdfExport) {
   QMenu* menu = window.CreateSheetMenu(&window);
   ASSERT_FALSE(menu->actions().isEmpty());
   EXPECT_EQ(menu->actions().last(), ExportItem(menu));
-  EXPECT_EQ(menu->actions().last()->text(), QString("导出为 PDF…"));
+  EXPECT_EQ(menu->actions().last()->text(), QString("导出为 PDF(&X)…"));
   EXPECT_FALSE(ExportItem(menu)->isEnabled());  // nothing to export yet
   delete menu;
   window.SetSheetText("设计计算单");

@@ -119,6 +119,7 @@ TEST_F(RecordWriteFailureTest, KeptEditStaysOnScreenWhileTheStoreIsHeldAndIsWrit
       EXPECT_EQ(m->Box("TxtUn")->text(), "99");
       EXPECT_EQ(m->PositionLabel()->text(), action.adding ? "现在为第0笔记录" : "现在为第1笔记录");
       EXPECT_EQ(Voltages(), before);
+      EXPECT_TRUE(m->Button("Command3")->isEnabled()) << "the message offers a later save: 保存 is there";
     }
     // The store is free again: the same action writes the edit.
     dialogs.calls.clear();
@@ -139,6 +140,37 @@ TEST_F(RecordWriteFailureTest, KeptEditStaysOnScreenWhileTheStoreIsHeldAndIsWrit
       ASSERT_STORE_OK(s.Delete());
     }
   }
+}
+
+// Another program changed the shown record after the manager read it: the manager asks before
+// writing over it; No writes nothing and keeps the edit on screen, Yes writes it.
+TEST_F(RecordWriteFailureTest, ARecordChangedByAnotherProgramIsNotOverwrittenUnasked) {
+  records->ShowManager();
+  FrmShuju* m = records->Manager();
+  ASSERT_NE(m, nullptr);
+  m->Button("Cmd1(0)")->click();
+  m->Box("TxtUn")->setText("99");
+  {
+    store::DesignRecordStore other;
+    ASSERT_STORE_OK(other.Open(path));
+    ASSERT_STORE_OK(other.Update(Row("1", "36")));
+  }
+  dialogs.calls.clear();
+  dialogs.answers = {Dialogs::Answer::Yes, Dialogs::Answer::No};  // keep the edit; do not overwrite
+  m->Button("Cmd1(2)")->click();
+  QStringList texts = dialogs.MessageTexts();
+  ASSERT_EQ(texts.size(), 2) << texts.join('|').toStdString();
+  EXPECT_TRUE(texts[1].contains("已被其他程序修改")) << texts[1].toStdString();
+  EXPECT_EQ(Voltages(), (std::vector<std::string>{"36", "24"}));
+  EXPECT_EQ(m->Box("TxtUn")->text(), "99");
+  EXPECT_EQ(m->PositionLabel()->text(), "现在为第1笔记录");
+
+  dialogs.calls.clear();
+  dialogs.answers = {Dialogs::Answer::Yes, Dialogs::Answer::Yes};  // keep the edit; overwrite
+  m->Button("Cmd1(2)")->click();
+  EXPECT_EQ(dialogs.MessageTexts().size(), 2);
+  EXPECT_EQ(Voltages(), (std::vector<std::string>{"99", "24"}));
+  EXPECT_EQ(m->PositionLabel()->text(), "现在为第2笔记录");
 }
 
 TEST_F(RecordWriteFailureTest, SavingADesignIntoAHeldStoreSaysWhyAndLosesNothing) {

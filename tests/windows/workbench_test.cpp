@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -21,6 +22,7 @@
 #include "windows/records/record_windows.h"
 #include "store/record_store.h"
 #include "tests/fixtures/store_assertions.h"
+#include "windows/design/design_files.h"
 #include "windows/design/frm_in_data.h"
 #include "windows/design/frm_vice.h"
 #include "windows/platform/picture_box.h"
@@ -173,6 +175,38 @@ TEST_F(WorkbenchTest, ImpossibleGeometryIsShownOnTheArmatureTabWithTheBoxToChang
     EXPECT_EQ(bench.performanceWindow(false), nullptr);
     changed->setText(good);
   }
+}
+
+// A design whose rated point stands still is no hand-over: the input window stays with its tab, one
+// message without a box to correct, and the sheet files of the run before are emptied.
+TEST_F(WorkbenchTest, RatedPointThatStandsStillIsNoHandOver) {
+  TypeDesign();
+  Input()->NextButton()->click();
+  ASSERT_NE(bench.performanceWindow(false), nullptr);
+  ASSERT_GT(QFileInfo(folder.filePath("vokt1.tmp")).size(), 0);
+  bench.ShowWinding();
+  const DesignParse parsed = ReadDesignFile(std::string(TESSAVAR_TEST_DESIGNS) + "/rated-beyond-stall.design");
+  ASSERT_TRUE(parsed.design) << parsed.error;
+  PutDesignIntoWindows(*parsed.design, *Input(), *bench.performanceWindow());
+  Input()->Tabs()->setCurrentIndex(1);
+  dialogs.calls.clear();
+  Input()->NextButton()->click();
+  ASSERT_EQ(dialogs.calls.size(), 1u);
+  EXPECT_EQ(dialogs.calls[0].text,
+            QStringLiteral("额定点计算转速为零或负值（额定转矩 150.0005 g·cm，起动转矩 114.1715 g·cm）："
+                           "本设计带不动额定负载。请增大磁钢或电枢尺寸、减少绕组匝数，或检查额定数据。"));
+  EXPECT_EQ(dialogs.calls[0].title, "错误");
+  EXPECT_EQ(dialogs.calls[0].icon, Dialogs::Icon::Exclamation);
+  EXPECT_TRUE(Input()->isVisible());
+  EXPECT_EQ(Input()->Tabs()->currentIndex(), 1);
+  ASSERT_NE(bench.performanceWindow(false), nullptr);
+  EXPECT_FALSE(bench.performanceWindow(false)->isVisible());
+  EXPECT_TRUE(bench.performanceWindow(false)->Picture()->Lines().isEmpty());
+  EXPECT_TRUE(QFile::exists(folder.filePath("vokt1.tmp")));
+  EXPECT_EQ(QFileInfo(folder.filePath("vokt1.tmp")).size(), 0);
+  EXPECT_EQ(QFileInfo(folder.filePath("vokt2.tmp")).size(), 0);
+  EXPECT_EQ(bench.engine().RatedRecord(), nullptr);
+  EXPECT_FALSE(bench.busy());
 }
 
 TEST_F(WorkbenchTest, WindingCommandShowsInputAndUnloadsPerformanceWindow) {

@@ -1,7 +1,6 @@
 #include "windows/design/chart_files.h"
 
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace tessavar {
 
@@ -11,18 +10,6 @@ std::optional<ChartFileFormat> ChartFormatOfName(const QString& path) {
   if (ending == QLatin1String("svg")) return ChartFileFormat::Svg;
   if (ending == QLatin1String("pdf")) return ChartFileFormat::Pdf;
   return std::nullopt;
-}
-
-QString WriteFileAtomically(const QString& path, const QByteArray& bytes) {
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) return file.errorString();
-  if (file.write(bytes) != bytes.size()) {
-    const QString reason = file.errorString();
-    file.cancelWriting();
-    return reason;
-  }
-  if (!file.commit()) return file.errorString();
-  return {};
 }
 
 }  // namespace tessavar

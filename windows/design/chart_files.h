@@ -18,7 +18,4 @@ namespace tessavar {
 // The format a file name asks for by its ending (case ignored); a name without an ending is a PNG.
 std::optional<ChartFileFormat> ChartFormatOfName(const QString& path);
 
-// Replaces the file with the bytes; returns the reason when it could not, empty on success.
-QString WriteFileAtomically(const QString& path, const QByteArray& bytes);
-
 }  // namespace tessavar

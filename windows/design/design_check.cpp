@@ -1,6 +1,9 @@
 #include "windows/design/design_check.h"
 
+#include "common/numeric_text.h"
+
 #include <QDialogButtonBox>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -20,8 +23,11 @@ namespace {
 
 QString Utf8(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
-// Numbers as the batch command prints them (%.9g).
+// Numbers as the batch command prints them (%.9g): what the settings file and the editor keep.
 QString NumberText(double v) { return QString::fromStdString(RuleNumberText(v)); }
+
+// Numbers as the panel shows them: 4 significant digits.
+QString ShownText(double v) { return QString::fromStdString(RuleDisplayText(v)); }
 
 QColor LightColour(RuleLevel level) {
   switch (level) {
@@ -60,10 +66,20 @@ QString RuleSettingsPath() {
 RuleSettings LoadRuleSettings(QSettings& settings) {
   RuleSettings rules = DefaultRuleSettings();
   for (const auto& [key, slot] : RuleSettingSlots(rules)) {
-    bool ok = false;
-    const double v = settings.value(QString::fromStdString(key)).toString().toDouble(&ok);
-    if (ok && std::isfinite(v)) *slot = v;
+    const std::optional<double> v =
+        ParseStrictNumber(settings.value(QString::fromStdString(key)).toString().trimmed().toStdString());
+    if (v) *slot = *v;
   }
+  // Values the editor would not take (the file edited by hand) keep their defaults.
+  const RuleSettings defaults = DefaultRuleSettings();
+  const auto& table = DesignRules();
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    if (!LimitsInOrder(table[i].kind, rules.limits[i])) rules.limits[i] = defaults.limits[i];
+  }
+  for (auto magnet : {&RuleSettings::ferrite, &RuleSettings::alnico, &RuleSettings::rareEarthCobalt}) {
+    if ((rules.*magnet).hcj20 < 0) (rules.*magnet).hcj20 = (defaults.*magnet).hcj20;
+  }
+  if (!(rules.maxSupplyRatio > 0)) rules.maxSupplyRatio = defaults.maxSupplyRatio;
   return rules;
 }
 
@@ -122,32 +138,48 @@ FrmCheck::FrmCheck(QWidget* parent) : QWidget(parent, Qt::Window) {
   close->setObjectName(QStringLiteral("CmdClose"));
   connect(limits, &QPushButton::clicked, this, &FrmCheck::limitsRequested);
   connect(close, &QPushButton::clicked, this, &QWidget::close);
+  count_ = new QLabel(this);
+  count_->setObjectName(QStringLiteral("CheckCount"));
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(note, 1);
   buttons->addWidget(limits);
   buttons->addWidget(close);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(table_);
+  layout->addWidget(count_);
   layout->addLayout(buttons);
-  resize(1240, 34 + 17 * (fontMetrics().height() + 6) + 60);
+  resize(1240, 34 + static_cast<int>(kRuleCount + 1) * (fontMetrics().height() + 6) + 90);
   ShowResults(EvaluateDesignRules(nullptr, DefaultRuleSettings()));
 }
 
-void FrmCheck::ShowResults(const std::vector<RuleResult>& results) {
+QString CountText(const std::vector<RuleResult>& results) {
+  int red = 0, yellow = 0, green = 0, none = 0;
+  for (const RuleResult& r : results) {
+    switch (r.level) {
+      case RuleLevel::Red: ++red; break;
+      case RuleLevel::Yellow: ++yellow; break;
+      case RuleLevel::Green: ++green; break;
+      case RuleLevel::NotAvailable: ++none; break;
+    }
+  }
+  return QStringLiteral("%1 红 · %2 黄 · %3 绿 · %4 无法计算").arg(red).arg(yellow).arg(green).arg(none);
+}
+
+void FrmCheck::ShowResults(const std::vector<RuleResult>& unordered) {
+  const std::vector<RuleResult> results = BySeverity(unordered);
+  count_->setText(CountText(results));
+  count_->setAccessibleName(count_->text());
   table_->setRowCount(static_cast<int>(results.size()));
-  const auto& rules = DesignRules();
   for (int row = 0; row < static_cast<int>(results.size()); ++row) {
     const RuleResult& r = results[static_cast<std::size_t>(row)];
-    QString reason;
-    for (const RuleInfo& info : rules) {
-      if (info.id == r.id) reason = Utf8(info.reason);
-    }
+    const RuleInfo* info = FindRule(r.id);
+    const QString reason = info ? Utf8(info->reason) : QString();
     const bool formed = r.level != RuleLevel::NotAvailable;
     auto* state = Cell(LevelWords(r.level));
     state->setIcon(Light(r.level));
     state->setData(Qt::AccessibleTextRole, LevelWords(r.level));
-    const QString cells[] = {Utf8(r.id),      Utf8(r.text),       formed ? NumberText(r.value) : QString(),
-                             Utf8(r.unit),    NumberText(r.yellow), NumberText(r.red)};
+    const QString cells[] = {Utf8(r.id),      Utf8(r.text),       formed ? ShownText(r.value) : QString(),
+                             Utf8(r.unit),    ShownText(r.yellow), r.hasRed ? ShownText(r.red) : QString()};
     table_->setItem(row, 0, state);
     for (int c = 0; c < 6; ++c) table_->setItem(row, c + 1, Cell(cells[c]));
     table_->setItem(row, 7, Cell(reason));
@@ -157,7 +189,8 @@ void FrmCheck::ShowResults(const std::vector<RuleResult>& results) {
                                   LevelWords(r.level) + QStringLiteral("，") + cells[1] +
                                       (formed ? QStringLiteral("，数值 ") + cells[2] + QLatin1Char(' ') + cells[3]
                                               : QString()) +
-                                      QStringLiteral("，黄限 ") + cells[4] + QStringLiteral("，红限 ") + cells[5]);
+                                      QStringLiteral("，黄限 ") + cells[4] +
+                                      (r.hasRed ? QStringLiteral("，红限 ") + cells[5] : QString()));
   }
   for (int c = 0; c < 7; ++c) table_->resizeColumnToContents(c);  // the reasons take the rest
 }
@@ -168,8 +201,9 @@ RuleLimitsDialog::RuleLimitsDialog(const RuleSettings& settings, QWidget* parent
   setWindowTitle(QStringLiteral("设计检查限值"));
   const auto& rules = DesignRules();
   for (std::size_t i = 0; i < rules.size(); ++i) {
-    rows_.push_back({Utf8(rules[i].text), &settings_.limits[i].yellow, &settings_.limits[i].red,
-                     Utf8(rules[i].unit), Utf8(rules[i].reason)});
+    const bool hasRed = rules[i].kind != RuleKind::YellowOnly;
+    rows_.push_back({Utf8(rules[i].text), &settings_.limits[i].yellow, hasRed ? &settings_.limits[i].red : nullptr,
+                     Utf8(rules[i].unit), Utf8(rules[i].reason), static_cast<int>(i)});
     if (rules[i].id == "slot.fill") {
       rows_.push_back({QStringLiteral("槽满率下限（低于为注意）"), &settings_.slotFillLow, nullptr,
                        QStringLiteral("%"), QStringLiteral("槽面积未充分利用，可加粗导线降低电阻")});
@@ -183,22 +217,44 @@ RuleLimitsDialog::RuleLimitsDialog(const RuleSettings& settings, QWidget* parent
                  {"稀土钴", &RuleSettings::rareEarthCobalt}};
   for (const auto& m : magnets) {
     MagnetCoercivity& c = settings_.*m.magnet;
-    rows_.push_back({QString::fromUtf8(m.name) + QStringLiteral("磁钢内禀矫顽力 Hcj（20 °C）"), &c.hcj20, nullptr,
-                     QStringLiteral("Oe"), QStringLiteral("按所用牌号的产品样本填写")});
-    rows_.push_back({QString::fromUtf8(m.name) + QStringLiteral("磁钢 Hcj 温度系数"), &c.hcjTc, nullptr,
-                     QStringLiteral("%/K"), QStringLiteral("正值表示温度降低时 Hcj 下降（铁氧体）")});
+    magnetRows_.push_back({QString::fromUtf8(m.name) + QStringLiteral("磁钢内禀矫顽力 Hcj（20 °C）"), &c.hcj20,
+                           nullptr, QStringLiteral("Oe"), QStringLiteral("按所用牌号的产品样本填写"), -1,
+                           Row::Check::NotNegative});
+    magnetRows_.push_back({QString::fromUtf8(m.name) + QStringLiteral("磁钢 Hcj 温度系数"), &c.hcjTc, nullptr,
+                           QStringLiteral("%/K"), QStringLiteral("正值表示温度降低时 Hcj 下降（铁氧体）")});
   }
-  rows_.push_back({QStringLiteral("最低环境温度"), &settings_.lowestAmbient, nullptr, QStringLiteral("°C"),
-                   QStringLiteral("低温堵转退磁检查所用的温度")});
+  magnetRows_.push_back({QStringLiteral("最低环境温度"), &settings_.lowestAmbient, nullptr, QStringLiteral("°C"),
+                         QStringLiteral("低温起动时绕组电阻按 (234.5 + θ)/(234.5 + 20) 取冷态值，Hcj 按温度系数折算")});
+  magnetRows_.push_back({QStringLiteral("最高电源电压／额定电压"), &settings_.maxSupplyRatio, nullptr,
+                         QStringLiteral("倍"), QStringLiteral("低温起动时的最高电源电压，如 12 V 车用电机取 1.25（约 15 V）"),
+                         -1, Row::Check::AboveZero});
 
-  table_ = new QTableWidget(static_cast<int>(rows_.size()), 5, this);
-  table_->setObjectName(QStringLiteral("LimitsTable"));
+  const auto makeTable = [this](int rows, const QStringList& headers, const QString& name) {
+    auto* t = new QTableWidget(rows, static_cast<int>(headers.size()), this);
+    t->setObjectName(name);
+    t->setHorizontalHeaderLabels(headers);
+    t->verticalHeader()->setVisible(false);
+    t->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 8);
+    t->horizontalHeader()->setStretchLastSection(true);
+    return t;
+  };
+  table_ = makeTable(static_cast<int>(rows_.size()),
+                     {QStringLiteral("检查项"), QStringLiteral("黄限"), QStringLiteral("红限"), QStringLiteral("单位"),
+                      QStringLiteral("理由")},
+                     QStringLiteral("LimitsTable"));
   table_->setAccessibleName(QStringLiteral("设计检查限值"));
-  table_->setHorizontalHeaderLabels({QStringLiteral("检查项"), QStringLiteral("黄限"), QStringLiteral("红限"),
-                                     QStringLiteral("单位"), QStringLiteral("理由")});
-  table_->verticalHeader()->setVisible(false);
-  table_->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 8);
-  table_->horizontalHeader()->setStretchLastSection(true);
+  magnetTable_ = makeTable(static_cast<int>(magnetRows_.size()),
+                           {QStringLiteral("项目"), QStringLiteral("数值"), QString(), QStringLiteral("单位"),
+                            QStringLiteral("说明")},
+                           QStringLiteral("MagnetTable"));
+  magnetTable_->setColumnHidden(2, true);
+  magnetTable_->setAccessibleName(QStringLiteral("磁钢数据"));
+  auto* magnetGroup = new QGroupBox(QStringLiteral("磁钢数据（低温堵转退磁检查）"), this);
+  magnetGroup->setObjectName(QStringLiteral("MagnetGroup"));
+  auto* magnetLayout = new QVBoxLayout(magnetGroup);
+  magnetLayout->addWidget(magnetTable_);
+  magnetTable_->setMinimumHeight(static_cast<int>(magnetRows_.size() + 1) * (fontMetrics().height() + 8) + 6);
+
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
   buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("确定"));
   buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("取消"));
@@ -211,25 +267,30 @@ RuleLimitsDialog::RuleLimitsDialog(const RuleSettings& settings, QWidget* parent
   message_->setObjectName(QStringLiteral("LimitsMessage"));
   message_->setStyleSheet(QStringLiteral("color: #c00000"));
   auto* layout = new QVBoxLayout(this);
-  layout->addWidget(table_);
+  layout->addWidget(table_, 1);
+  layout->addWidget(magnetGroup);
   layout->addWidget(message_);
   layout->addWidget(buttons);
-  resize(1180, 640);
+  resize(1180, 820);
   Fill();
 }
 
-void RuleLimitsDialog::Fill() {
-  for (int row = 0; row < static_cast<int>(rows_.size()); ++row) {
-    const Row& r = rows_[static_cast<std::size_t>(row)];
-    table_->setItem(row, 0, Cell(r.label));
-    auto* yellow = new QTableWidgetItem(NumberText(*r.yellow));
-    table_->setItem(row, 1, yellow);
-    table_->setItem(row, 2, r.red ? new QTableWidgetItem(NumberText(*r.red)) : Cell(QString()));
-    table_->setItem(row, 3, Cell(r.unit));
-    table_->setItem(row, 4, Cell(r.reason));
-    table_->item(row, 4)->setToolTip(r.reason);
+void RuleLimitsDialog::FillTable(QTableWidget* table, const std::vector<Row>& rows) {
+  for (int row = 0; row < static_cast<int>(rows.size()); ++row) {
+    const Row& r = rows[static_cast<std::size_t>(row)];
+    table->setItem(row, 0, Cell(r.label));
+    table->setItem(row, 1, new QTableWidgetItem(NumberText(*r.yellow)));
+    table->setItem(row, 2, r.red ? new QTableWidgetItem(NumberText(*r.red)) : Cell(QString()));
+    table->setItem(row, 3, Cell(r.unit));
+    table->setItem(row, 4, Cell(r.reason));
+    table->item(row, 4)->setToolTip(r.reason);
   }
-  for (int c = 0; c < 4; ++c) table_->resizeColumnToContents(c);
+  for (int c = 0; c < 4; ++c) table->resizeColumnToContents(c);
+}
+
+void RuleLimitsDialog::Fill() {
+  FillTable(table_, rows_);
+  FillTable(magnetTable_, magnetRows_);
 }
 
 void RuleLimitsDialog::RestoreDefaults() {
@@ -238,31 +299,63 @@ void RuleLimitsDialog::RestoreDefaults() {
   Fill();
 }
 
-bool RuleLimitsDialog::ReadTable() {
-  for (int row = 0; row < static_cast<int>(rows_.size()); ++row) {
-    const Row& r = rows_[static_cast<std::size_t>(row)];
+void RuleLimitsDialog::Refuse(QTableWidget* table, int row, int column, const QString& why) {
+  table->setCurrentCell(row, column);
+  table->setFocus();
+  message_->setText(why);
+}
+
+bool RuleLimitsDialog::ReadRows(QTableWidget* table, const std::vector<Row>& rows) {
+  const bool limits = table == table_;
+  for (int row = 0; row < static_cast<int>(rows.size()); ++row) {
+    const Row& r = rows[static_cast<std::size_t>(row)];
     for (int column : {1, 2}) {
       double* target = column == 1 ? r.yellow : r.red;
       if (!target) continue;
-      bool ok = false;
-      const double v = table_->item(row, column)->text().trimmed().toDouble(&ok);
-      if (!ok || !std::isfinite(v)) {
-        table_->setCurrentCell(row, column);
-        message_->setText(QStringLiteral("“%1”的%2“%3”不是数字，请重新输入。")
-                              .arg(r.label, column == 1 ? QStringLiteral("黄限") : QStringLiteral("红限"),
-                                   table_->item(row, column)->text()));
+      const QString text = table->item(row, column)->text();
+      const std::optional<double> parsed = ParseStrictNumber(text.trimmed().toStdString());
+      const QString what = !limits ? QStringLiteral("数值") : column == 1 ? QStringLiteral("黄限") : QStringLiteral("红限");
+      if (!parsed) {
+        Refuse(table, row, column, QStringLiteral("“%1”的%2“%3”不是数字，请重新输入。").arg(r.label, what, text));
+        return false;
+      }
+      const double v = *parsed;
+      if (r.check == Row::Check::NotNegative && v < 0) {
+        Refuse(table, row, column, QStringLiteral("“%1”不能为负值，请重新输入。").arg(r.label));
+        return false;
+      }
+      if (r.check == Row::Check::AboveZero && !(v > 0)) {
+        Refuse(table, row, column, QStringLiteral("“%1”必须大于 0，请重新输入。").arg(r.label));
         return false;
       }
       *target = v;
     }
+    if (r.rule >= 0) {
+      const RuleInfo& info = DesignRules()[static_cast<std::size_t>(r.rule)];
+      const RuleLimits& l = settings_.limits[static_cast<std::size_t>(r.rule)];
+      if (!LimitsInOrder(info.kind, l)) {
+        const bool below = info.kind == RuleKind::AtOrBelow;
+        Refuse(table, row, 1,
+               QStringLiteral("“%1”的黄限 %2 %3红限 %4（此项越%5越严重），请重新输入。")
+                   .arg(r.label, NumberText(l.yellow), below ? QStringLiteral("低于") : QStringLiteral("超过"),
+                        NumberText(l.red), below ? QStringLiteral("低") : QStringLiteral("高")));
+        return false;
+      }
+    }
   }
+  return true;
+}
+
+bool RuleLimitsDialog::ReadTable() {
+  if (!ReadRows(table_, rows_) || !ReadRows(magnetTable_, magnetRows_)) return false;
   message_->clear();
   return true;
 }
 
 void RuleLimitsDialog::accept() {
   if (!ReadTable()) {
-    table_->editItem(table_->currentItem());
+    QTableWidget* table = magnetTable_->hasFocus() ? magnetTable_ : table_;
+    table->editItem(table->currentItem());
     return;
   }
   QDialog::accept();

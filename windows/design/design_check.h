@@ -36,16 +36,22 @@ class FrmCheck : public QWidget {
  public:
   explicit FrmCheck(QWidget* parent = nullptr);
 
-  // One row per result, in order.
+  // One row per result, red first, then yellow, green and n/a; values to 4 significant digits;
+  // the count line below the table.
   void ShowResults(const std::vector<RuleResult>& results);
   QTableWidget* Table() const { return table_; }
+  QLabel* CountLine() const { return count_; }
 
  signals:
   void limitsRequested();  // "限值(&L)…"
 
  private:
   QTableWidget* table_;
+  QLabel* count_;  // "2 红 · 3 黄 · 14 绿 · 0 无法计算"
 };
+
+// The count line of the panel for these results.
+QString CountText(const std::vector<RuleResult>& results);
 
 // Edits a copy of the limits; "恢复默认值" puts the defaults into the table. After Accepted,
 // Settings() holds what was typed.
@@ -56,28 +62,38 @@ class RuleLimitsDialog : public QDialog {
   explicit RuleLimitsDialog(const RuleSettings& settings, QWidget* parent = nullptr);
 
   const RuleSettings& Settings() const { return settings_; }
-  QTableWidget* Table() const { return table_; }
+  QTableWidget* Table() const { return table_; }  // the rules' limits
+  QTableWidget* MagnetTable() const { return magnetTable_; }  // the magnet data, in its own group
   void RestoreDefaults();
-  // Reads the table into Settings(); on a cell that is not a number, selects it, says so and
-  // returns false.
+  // Reads both tables into Settings(); on a cell that is not a number, a yellow limit beyond its red
+  // one, a negative coercivity or a supply ratio not above 0, selects the cell, says so and returns
+  // false.
   bool ReadTable();
 
   void accept() override;
 
  private:
-  // One line of the table: a rule's two limits, or one value of the magnet data (red is null).
+  // One line of a table: a rule's two limits (red null for a rule that is never red), or one value
+  // of the magnet data in yellow (red null).
   struct Row {
     QString label;
     double* yellow;
     double* red;
     QString unit;
     QString reason;
+    int rule = -1;  // index into DesignRules(); -1 for a row that is no rule's limits
+    enum class Check { None, NotNegative, AboveZero } check = Check::None;
   };
   void Fill();
+  void FillTable(QTableWidget* table, const std::vector<Row>& rows);
+  bool ReadRows(QTableWidget* table, const std::vector<Row>& rows);
+  void Refuse(QTableWidget* table, int row, int column, const QString& why);
 
   RuleSettings settings_;
   std::vector<Row> rows_;
+  std::vector<Row> magnetRows_;
   QTableWidget* table_;
+  QTableWidget* magnetTable_;
   QLabel* message_;  // why the table was not taken
 };
 

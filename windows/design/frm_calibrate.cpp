@@ -12,11 +12,13 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "common/numeric_text.h"
 #include "engine/calibration_chart.h"
 #include "engine/design_engine.h"
 #include "batch/calibrate.h"
 #include "windows/design/chart_files.h"
 #include "windows/painting/chart_render.h"
+#include "windows/painting/save_file.h"
 #include "windows/platform/dialogs.h"
 
 namespace tessavar {
@@ -27,7 +29,7 @@ constexpr int kStartRows = 6;  // no-load, stall and four load points fit withou
 constexpr int kVoltageColumn = 3;  // the points table: T, n, I, then U (empty: the voltage box's)
 constexpr QSize kChartSize{460, 300};  // the calibration chart, pixels
 
-QString Num(double v, int digits = 6) { return QString::number(v, 'g', digits); }
+QString ShownNumber(double v, int digits = 6) { return QString::number(v, 'g', digits); }
 // A relative error in %, three decimals; one that rounds to zero shows as 0.000, not -0.000.
 QString Percent(double e) { return QString::number(std::fabs(e) < 5e-6 ? 0.0 : 100 * e, 'f', 3); }
 
@@ -148,7 +150,7 @@ void FrmCalibrate::BuildResultsArea(QVBoxLayout* layout) {
 }
 
 void FrmCalibrate::showEvent(QShowEvent* event) {
-  if (voltage_->text().isEmpty() && engine_.design().Un > 0) voltage_->setText(Num(engine_.design().Un));
+  if (voltage_->text().isEmpty() && engine_.design().Un > 0) voltage_->setText(ShownNumber(engine_.design().Un));
   // The design may have been run again meanwhile: the comparison is made afresh.
   ShowResults(shownResiduals_.empty() ? nullptr : &shownResiduals_);
   QWidget::showEvent(event);
@@ -181,24 +183,22 @@ bool FrmCalibrate::ReadCsv(const QString& path) {
 
 void FrmCalibrate::ShowMeasurements(const Measurements& m) {
   const std::vector<double> voltages = m.Voltages();
-  if (!voltages.empty()) voltage_->setText(Num(voltages.back(), 9));
+  if (!voltages.empty()) voltage_->setText(ShownNumber(voltages.back(), 9));
   points_->setRowCount(std::max(kStartRows, static_cast<int>(m.points.size())));
   points_->clearContents();
   for (int r = 0; r < static_cast<int>(m.points.size()); ++r) {
     const MeasuredPoint& p = m.points[static_cast<std::size_t>(r)];
-    points_->setItem(r, 0, new QTableWidgetItem(Num(p.T, 9)));
-    points_->setItem(r, 1, new QTableWidgetItem(Num(p.n, 9)));
-    points_->setItem(r, 2, new QTableWidgetItem(Num(p.I, 9)));
-    points_->setItem(r, kVoltageColumn, new QTableWidgetItem(Num(p.U, 9)));
+    points_->setItem(r, 0, new QTableWidgetItem(ShownNumber(p.T, 9)));
+    points_->setItem(r, 1, new QTableWidgetItem(ShownNumber(p.n, 9)));
+    points_->setItem(r, 2, new QTableWidgetItem(ShownNumber(p.I, 9)));
+    points_->setItem(r, kVoltageColumn, new QTableWidgetItem(ShownNumber(p.U, 9)));
   }
 }
 
 std::optional<Measurements> FrmCalibrate::TypedPoints() {
   Measurements m;
-  bool ok = false;
   const QString defaultText = voltage_->text().trimmed();
-  const double defaultU = defaultText.toDouble(&ok);
-  const bool haveDefault = ok && std::isfinite(defaultU);
+  const std::optional<double> defaultU = ParseStrictNumber(defaultText.toStdString());
   static const char* const kColumns[] = {"转矩", "转速", "电流"};
   for (int r = 0; r < points_->rowCount(); ++r) {
     const auto text = [&](int c) {
@@ -208,20 +208,24 @@ std::optional<Measurements> FrmCalibrate::TypedPoints() {
     if (text(0).isEmpty() && text(1).isEmpty() && text(2).isEmpty()) continue;
     double v[3] = {};
     for (int c = 0; c < 3; ++c) {
-      v[c] = text(c).toDouble(&ok);
-      if (!ok || !std::isfinite(v[c])) {
+      const std::optional<double> number = ParseStrictNumber(text(c).toStdString());
+      if (!number) {
         Warn(QStringLiteral("第 %1 行的%2“%3”不是数字。").arg(r + 1).arg(QString::fromUtf8(kColumns[c]), text(c)));
         return std::nullopt;
       }
+      v[c] = *number;
     }
-    double U = defaultU;
+    double U = 0;
     if (!text(kVoltageColumn).isEmpty()) {
-      U = text(kVoltageColumn).toDouble(&ok);
-      if (!ok || !std::isfinite(U)) {
+      const std::optional<double> typed = ParseStrictNumber(text(kVoltageColumn).toStdString());
+      if (!typed) {
         Warn(QStringLiteral("第 %1 行的电压“%2”不是数字。").arg(r + 1).arg(text(kVoltageColumn)));
         return std::nullopt;
       }
-    } else if (!haveDefault) {
+      U = *typed;
+    } else if (defaultU) {
+      U = *defaultU;
+    } else {
       Warn(QStringLiteral("第 %1 行没有填电压，测量电压“%2”也不是数字。").arg(r + 1).arg(defaultText));
       return std::nullopt;
     }
@@ -234,7 +238,7 @@ bool FrmCalibrate::Fit() {
   if (!HaveDesign()) return false;
   const std::optional<Measurements> m = TypedPoints();
   if (!m) return false;
-  const CalibrationResult r = Calibrate(ModelConstants::Of(engine_.design()), *m);
+  const CalibrationResult r = Calibrate(ModelConstants::Of(engine_.design(), engine_.RunModel()), *m);
   fit_ = r;
   if (!r.factors) {
     Warn(QString::fromStdString(r.refusal));
@@ -283,7 +287,7 @@ void FrmCalibrate::SetFactors(const CalibrationFactors& f) {
 bool FrmCalibrate::SaveFactors(const QString& path) {
   std::string text = "# Tessavar calibration factors; add these lines to a design file or pass --factors\n";
   text += FactorLines(factors_);
-  const QString reason = WriteFileAtomically(path, QByteArray::fromStdString(text));
+  const QString reason = SaveFileAtomically(path, QByteArray::fromStdString(text));
   if (!reason.isEmpty()) {
     Warn(QStringLiteral("无法保存文件“%1”：\n%2").arg(path, reason));
     return false;
@@ -297,9 +301,9 @@ void FrmCalibrate::ShowResults(const std::vector<PointResidual>* residuals) {
     const auto name = kFactorNames[static_cast<std::size_t>(i)];
     SetCell(factorsTable_, i, 0,
             QStringLiteral("%1  %2").arg(QString::fromUtf8(name.data(), name.size()), QString::fromUtf8(kFactorMeanings[i])));
-    SetCell(factorsTable_, i, 1, Num(FactorByIndex(factors_, static_cast<std::size_t>(i))));
+    SetCell(factorsTable_, i, 1, ShownNumber(FactorByIndex(factors_, static_cast<std::size_t>(i))));
     const double se = fit_.factors ? fit_.standardError[static_cast<std::size_t>(i)] : 0;
-    SetCell(factorsTable_, i, 2, se > 0 ? Num(se, 3) : QString());
+    SetCell(factorsTable_, i, 2, se > 0 ? ShownNumber(se, 3) : QString());
   }
 
   residuals_->clearSpans();
@@ -313,12 +317,12 @@ void FrmCalibrate::ShowResults(const std::vector<PointResidual>* residuals) {
       const bool stall = p.kind == PointKind::Stall;
       const QString cells[] = {QString::number(r + 1),
                                QString::fromUtf8(KindText(p.kind)),
-                               Num(p.measured.U),
-                               Num(stall ? p.measured.T : p.measured.n),
-                               Num(p.modelFirst),
+                               ShownNumber(p.measured.U),
+                               ShownNumber(stall ? p.measured.T : p.measured.n),
+                               ShownNumber(p.modelFirst),
                                Percent(p.errorFirst),
-                               Num(p.measured.I),
-                               Num(p.modelI),
+                               ShownNumber(p.measured.I),
+                               ShownNumber(p.modelI),
                                Percent(p.errorI)};
       for (int c = 0; c < 9; ++c) SetCell(residuals_, r, c, cells[c]);
     }
@@ -329,7 +333,7 @@ void FrmCalibrate::ShowResults(const std::vector<PointResidual>* residuals) {
   const MotorDesign& d = engine_.design();
   compare_->setRowCount(0);
   if (!(d.CT > 0 && d.Nn > 0 && d.Rhot > 0)) return;
-  const ModelConstants c = ModelConstants::Of(d);
+  const ModelConstants c = ModelConstants::Of(d, engine_.RunModel());
   const CalibratedModel classic(c, {});
   const CalibratedModel calibrated(c, factors_);
   const double rated = classic.RatedTorque();
@@ -351,8 +355,8 @@ void FrmCalibrate::ShowResults(const std::vector<PointResidual>* residuals) {
   compare_->setRowCount(static_cast<int>(std::size(rows)));
   for (int r = 0; r < static_cast<int>(std::size(rows)); ++r) {
     SetCell(compare_, r, 0, QString::fromUtf8(rows[r].what));
-    SetCell(compare_, r, 1, Num(rows[r].classic, 5));
-    SetCell(compare_, r, 2, Num(rows[r].calibrated, 5));
+    SetCell(compare_, r, 1, ShownNumber(rows[r].classic, 5));
+    SetCell(compare_, r, 2, ShownNumber(rows[r].calibrated, 5));
   }
 }
 
@@ -362,7 +366,7 @@ void FrmCalibrate::ShowFitSummary(int row) {
   residuals_->setSpan(row, 1, 1, 8);
   SetCell(residuals_, row, 0, QStringLiteral("rms"));
   SetCell(residuals_, row, 1,
-          QStringLiteral("%1 %（转速误差除以最高空载转速、电流误差除以最高堵转电流的均方根）").arg(Num(fit_.rmsPercent, 4)));
+          QStringLiteral("%1 %（转速误差除以最高空载转速、电流误差除以最高堵转电流的均方根）").arg(ShownNumber(fit_.rmsPercent, 4)));
   for (std::size_t i : fit_.fitted) {
     ++row;
     const auto name = kFactorNames[i];
@@ -370,8 +374,8 @@ void FrmCalibrate::ShowFitSummary(int row) {
     SetCell(residuals_, row, 0, QStringLiteral("se"));
     SetCell(residuals_, row, 1,
             QStringLiteral("cal.%1 = %2 ± %3%4")
-                .arg(QString::fromUtf8(name.data(), static_cast<int>(name.size())), Num(FactorByIndex(factors_, i)),
-                     Num(fit_.standardError[i], 3), fit_.atBound[i] ? QStringLiteral("（停在拟合界限上）") : QString()));
+                .arg(QString::fromUtf8(name.data(), static_cast<int>(name.size())), ShownNumber(FactorByIndex(factors_, i)),
+                     ShownNumber(fit_.standardError[i], 3), fit_.atBound[i] ? QStringLiteral("（停在拟合界限上）") : QString()));
   }
   if (fit_.PoorFit()) {
     ++row;
@@ -379,7 +383,7 @@ void FrmCalibrate::ShowFitSummary(int row) {
     SetCell(residuals_, row, 0, QStringLiteral("警告"));
     SetCell(residuals_, row, 1,
             QStringLiteral("模型与实测点不符（rms %1 % 大于 %2 %）：请检查这些点是否测自本设计、堵转点是否冷态快速测得、各列单位是否正确。")
-                .arg(Num(fit_.rmsPercent, 3))
+                .arg(ShownNumber(fit_.rmsPercent, 3))
                 .arg(kPoorFitPercent));
     for (int c = 0; c < 2; ++c) residuals_->item(row, c)->setForeground(Qt::red);
   }

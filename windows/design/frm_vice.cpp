@@ -22,6 +22,7 @@
 #include "engine/recording_surface.h"
 #include "batch/chart_export.h"
 #include "windows/design/chart_files.h"
+#include "windows/painting/save_file.h"
 #include "windows/design/key_filters.h"
 #include "windows/platform/classic_frames.h"
 #include "windows/platform/dialogs.h"
@@ -353,7 +354,7 @@ void FrmVice::SaveChartPicture() {
   if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".png");
   const QByteArray bytes =
       ChartFileBytes(*format, kChartPictureSize, [this](OutputSurface& surface) { DrawChartOn(surface); });
-  const QString reason = bytes.isEmpty() ? QStringLiteral("图片编码失败。") : WriteFileAtomically(path, bytes);
+  const QString reason = bytes.isEmpty() ? QStringLiteral("图片编码失败。") : SaveFileAtomically(path, bytes);
   if (!reason.isEmpty()) ReportWriteFailure(path, reason);
 }
 
@@ -365,7 +366,7 @@ void FrmVice::ExportCurveData() {
   if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".csv");
   RecordingSurface sweep;  // only the points of the sweep are wanted, not the drawing
   DrawChartOn(sweep);
-  const QString reason = WriteFileAtomically(path, QByteArray::fromStdString(ChartPointsCsv(engine_.LastChartPoints())));
+  const QString reason = SaveFileAtomically(path, QByteArray::fromStdString(ChartPointsCsv(engine_.LastChartPoints())));
   if (!reason.isEmpty()) ReportWriteFailure(path, reason);
 }
 

@@ -34,11 +34,10 @@ constexpr int kRowHeight = 19;
 constexpr int kFrameGrowth = 14;
 using K = KeyFilterKind;
 
+// A row's caption, unit text and initial text are the box table's.
 struct Row {
   const char* name;
   const char* caption = nullptr;  // only for a row that is no design box (the grade list)
-  const char* unit = "";
-  const char* initial = "";
   int widthTwips = 615;
   K keys = K::Decimal;
   const char* captionTip = "";  // on the caption and the unit text
@@ -46,33 +45,39 @@ struct Row {
   bool tipOnCaption = false;
 };
 
+QString Q(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
+
 // The caption of a design box, from the box table.
 QString BoxCaption(std::string_view name) {
-  for (const DesignBox& box : kDesignBoxes)
-    if (box.name == name) return QString::fromUtf8(box.caption.data(), qsizetype(box.caption.size()));
-  return {};
+  const DesignBox* box = FindDesignBox(name);
+  return box ? Q(box->caption) : QString();
 }
 
 QString CaptionOf(const Row& row) { return row.caption ? QString::fromUtf8(row.caption) : BoxCaption(row.name); }
 
+// The text right of the box ("" for none) and the box's initial text.
+QString UnitOf(const Row& row) {
+  const DesignBox* box = FindDesignBox(row.name);
+  return box ? Q(box->unitText) : QString();
+}
+QString InitialOf(const Row& row) {
+  const DesignBox* box = FindDesignBox(row.name);
+  return box ? Q(box->initial) : QString();
+}
+
+// A column of the slot frame: the option and picture of one slot shape above the boxes that option
+// enables (the box table's, top to bottom).
 struct SlotColumn {
   SlotShape shape;
   const char* option;
   const char* caption;
-  std::vector<const char*> boxes;  // control names, top to bottom
 };
 
 const std::vector<SlotColumn>& SlotColumns() {
   static const std::vector<SlotColumn> columns = {
-      {.shape = SlotShape::Pear,
-       .option = "OptZhuanlx",
-       .caption = "转子梨形槽",
-       .boxes = {"TxtW20lx", "Txtr21lx", "Txtr23lx", "Txtd20lx", "Txtd24lx"}},
-      {.shape = SlotShape::FlatBottom,
-       .option = "OptZhuanpd",
-       .caption = "转子平底槽",
-       .boxes = {"TxtW20pd", "TxtW21pd", "TxtW23pd", "Txtd20pd", "Txtd21pd", "Txtd24pd"}},
-      {.shape = SlotShape::Circular, .option = "OptZhuanyx", .caption = "转子圆形槽", .boxes = {"TxtW20yx", "Txtd20yx", "Txtr21yx"}},
+      {.shape = SlotShape::Pear, .option = "OptZhuanlx", .caption = "转子梨形槽"},
+      {.shape = SlotShape::FlatBottom, .option = "OptZhuanpd", .caption = "转子平底槽"},
+      {.shape = SlotShape::Circular, .option = "OptZhuanyx", .caption = "转子圆形槽"},
   };
   return columns;
 }
@@ -106,11 +111,11 @@ const std::vector<FrameLayout>& Frames() {
        .pitch = 24,
        .rows = {
            {.name = "TxtType", .widthTwips = 1815, .keys = K::None},
-           {.name = "TxtUn", .unit = "伏特（V）"},
-           {.name = "TxtIIn", .unit = "安培（A）"},
-           {.name = "TxtNn", .unit = "r/min"},
-           {.name = "TxtPn", .unit = "瓦特（W）"},
-           {.name = "Txtp", .unit = "（偶数）", .initial = "2", .keys = K::Integer, .captionTip = "应输入偶数"},
+           {.name = "TxtUn"},
+           {.name = "TxtIIn"},
+           {.name = "TxtNn"},
+           {.name = "TxtPn"},
+           {.name = "Txtp", .keys = K::Integer, .captionTip = "应输入偶数"},
        }},
       {.name = "Frame2",
        .caption = "重要系数",
@@ -122,11 +127,11 @@ const std::vector<FrameLayout>& Frames() {
        .firstRow = 40,
        .pitch = 25,
        .rows = {
-           {.name = "TxtQxishu", .initial = "1.25"},
-           {.name = "TxtUr", .initial = "1.15"},
-           {.name = "Txtag", .initial = "0.637"},
-           {.name = "TxtBr", .unit = "高斯"},
-           {.name = "TxtUm", .initial = "1.1", .boxTip = "工作点回复直线的斜率", .tipOnCaption = true},
+           {.name = "TxtQxishu"},
+           {.name = "TxtUr"},
+           {.name = "Txtag"},
+           {.name = "TxtBr"},
+           {.name = "TxtUm", .boxTip = "工作点回复直线的斜率", .tipOnCaption = true},
        }},
       {.name = "FraD1",
        .caption = "机壳及磁钢尺寸",
@@ -138,12 +143,12 @@ const std::vector<FrameLayout>& Frames() {
        .firstRow = 22,
        .pitch = 24,
        .rows = {
-           {.name = "TxtD1", .unit = "厘米(cm)"},
-           {.name = "TxtHj1", .unit = "厘米(cm)"},
-           {.name = "TxtLk", .unit = "厘米(cm)"},
-           {.name = "Txtg", .unit = "厘米(cm)", .initial = "0.06"},
-           {.name = "TxtL1", .unit = "厘米(cm)"},
-           {.name = "TxtWaDu", .unit = "度"},
+           {.name = "TxtD1"},
+           {.name = "TxtHj1"},
+           {.name = "TxtLk"},
+           {.name = "Txtg"},
+           {.name = "TxtL1"},
+           {.name = "TxtWaDu"},
        }},
       {.name = "FraImport(0)",
        .caption = "转子电枢",
@@ -155,13 +160,13 @@ const std::vector<FrameLayout>& Frames() {
        .firstRow = 17,
        .pitch = 21,
        .rows = {
-           {.name = "TxtD2", .unit = "厘米(cm)"},
-           {.name = "TxtD2i", .unit = "厘米(cm)"},
-           {.name = "TxtZ", .unit = "槽", .keys = K::Integer},
-           {.name = "TxtL2", .unit = "厘米(cm)"},
+           {.name = "TxtD2"},
+           {.name = "TxtD2i"},
+           {.name = "TxtZ", .keys = K::Integer},
+           {.name = "TxtL2"},
            {.name = "CmbCL", .caption = "请选择冲片材料", .widthTwips = 1395, .keys = K::None},
-           {.name = "TxtKfe", .unit = ".92<X<.98", .initial = "0.96", .boxTip = "0.92~0.98之间，质量越差，数值越小。"},
-           {.name = "Txtbt2", .unit = "厘米(cm)", .initial = "计算"},
+           {.name = "TxtKfe", .boxTip = "0.92~0.98之间，质量越差，数值越小。"},
+           {.name = "Txtbt2"},
        }},
       {.name = "FraImport(1)",
        .caption = "换向器与电刷",
@@ -173,11 +178,11 @@ const std::vector<FrameLayout>& Frames() {
        .firstRow = 18,
        .pitch = 20,
        .rows = {
-           {.name = "TxtDk", .unit = "厘米(cm)"},
-           {.name = "Txtbk", .unit = "厘米(cm)"},
-           {.name = "TxtK", .unit = "片", .keys = K::Integer},
-           {.name = "TxtBb", .unit = "厘米(cm)"},
-           {.name = "TxtLb", .unit = "厘米(cm)"},
+           {.name = "TxtDk"},
+           {.name = "Txtbk"},
+           {.name = "TxtK", .keys = K::Integer},
+           {.name = "TxtBb"},
+           {.name = "TxtLb"},
        }},
   };
   return frames;
@@ -231,7 +236,7 @@ QGroupBox* InputFrames::BuildFrame(const FrameLayout& item, QWidget* page, int l
   for (const Row& row : item.rows)
     if (row.widthTwips == 615)
       needed = std::max(needed, 7 + captionWidth + Px(615) + 3 +
-                                    (*row.unit ? metrics.horizontalAdvance(QString::fromUtf8(row.unit)) : 0) + 6);
+                                    (UnitOf(row).isEmpty() ? 0 : metrics.horizontalAdvance(UnitOf(row))) + 6);
   const int width = std::min(needed, Px(item.width) + kFrameGrowth);
 
   auto* frame = new QGroupBox(QString::fromUtf8(item.caption), page);
@@ -258,7 +263,7 @@ QGroupBox* InputFrames::BuildFrame(const FrameLayout& item, QWidget* page, int l
       grade_->setGeometry(boxRect.adjusted(0, -1, 0, 1));
       control = grade_;
     } else {
-      auto* box = new QLineEdit(QString::fromUtf8(row.initial), frame);
+      auto* box = new QLineEdit(InitialOf(row), frame);
       box->setObjectName(name);
       box->setGeometry(boxRect);
       box->setTextMargins(1, 0, 1, 0);
@@ -270,8 +275,8 @@ QGroupBox* InputFrames::BuildFrame(const FrameLayout& item, QWidget* page, int l
     label->setBuddy(control);
     const int unitLeft = boxLeft + Px(row.widthTwips) + 3;
     QLabel* unit = nullptr;
-    if (*row.unit)
-      unit = MakeFrameLabel(QString::fromUtf8(row.unit), frame,
+    if (!UnitOf(row).isEmpty())
+      unit = MakeFrameLabel(UnitOf(row), frame,
                        QRect(unitLeft, y, width - unitLeft - 3, kRowHeight), QStringLiteral("Unit") + name);
     if (*row.captionTip) {
       label->setToolTip(QString::fromUtf8(row.captionTip));
@@ -342,12 +347,11 @@ void InputFrames::BuildSlotFrame(QWidget* page) {
     option->setGeometry(left, 125, 112, 19);
     options_.emplace(column.option, option);
     int y = 148;
-    for (const char* name : column.boxes) {
+    for (std::string_view name : SlotBoxes(column.option)) {
       const QString caption = BoxCaption(name);
-      auto* label = MakeFrameLabel(caption, frame, QRect(left + 4, y, 34, kRowHeight),
-                              QStringLiteral("Lbl") + QString::fromUtf8(name));
+      auto* label = MakeFrameLabel(caption, frame, QRect(left + 4, y, 34, kRowHeight), QStringLiteral("Lbl") + Q(name));
       auto* box = new QLineEdit(frame);
-      box->setObjectName(QString::fromUtf8(name));
+      box->setObjectName(Q(name));
       box->setGeometry(left + 40, y, Px(615), kRowHeight);
       box->setTextMargins(1, 0, 1, 0);
       InstallKeyFilter(box, KeyFilterKind::Decimal);
@@ -369,7 +373,7 @@ const std::vector<std::string_view>& InputFrames::BoxNames() {
       for (const Row& row : frame.rows)
         if (std::string_view(row.name) != "CmbCL") v.push_back(row.name);
     for (const SlotColumn& column : SlotColumns())
-      for (const char* box : column.boxes) v.push_back(box);
+      for (std::string_view box : SlotBoxes(column.option)) v.push_back(box);
     return v;
   }();
   return names;
@@ -380,7 +384,7 @@ KeyFilterKind InputFrames::KeysOf(std::string_view box) {
     for (const Row& row : frame.rows)
       if (box == row.name) return row.keys;
   for (const SlotColumn& column : SlotColumns())
-    for (const char* entry : column.boxes)
+    for (std::string_view entry : SlotBoxes(column.option))
       if (box == entry) return K::Decimal;
   return K::None;
 }
@@ -388,8 +392,8 @@ KeyFilterKind InputFrames::KeysOf(std::string_view box) {
 const std::vector<std::string_view>& InputFrames::SlotBoxes(std::string_view option) {
   static const std::map<std::string_view, std::vector<std::string_view>> boxes = [] {
     std::map<std::string_view, std::vector<std::string_view>> m;
-    for (const SlotColumn& column : SlotColumns())
-      for (const char* box : column.boxes) m[column.option].push_back(box);
+    for (const DesignBox& box : kDesignBoxes)
+      if (!box.option.empty()) m[box.option].push_back(box.name);
     return m;
   }();
   static const std::vector<std::string_view> none;
@@ -440,12 +444,12 @@ void InputFrames::SetBoxEnabled(std::string_view name, bool enabled) {
 }
 
 void InputFrames::EnableForOption(std::string_view option) {
-  if (option == "OptCiWa") SetBoxEnabled("TxtWaDu", true);
-  if (option == "OptCiHuan") SetBoxEnabled("TxtWaDu", false);
-  for (const SlotColumn& column : SlotColumns()) {
-    if (option != column.option) continue;
-    for (const SlotColumn& other : SlotColumns())
-      for (std::string_view box : SlotBoxes(other.option)) SetBoxEnabled(box, other.option == column.option);
+  // The boxes of the chosen option's group: those of the chosen option on, those of the others off.
+  for (const OptionGroup& group : kOptionGroups) {
+    if (std::find(group.options.begin(), group.options.end(), option) == group.options.end()) continue;
+    for (const DesignBox& box : kDesignBoxes)
+      if (!box.option.empty() && std::find(group.options.begin(), group.options.end(), box.option) != group.options.end())
+        SetBoxEnabled(box.name, box.option == option);
   }
 }
 

@@ -4,6 +4,8 @@
 #include <clocale>
 #include <cstdio>
 #include <exception>
+#include <string>
+#include <vector>
 
 #include "batch/calc_command.h"
 #include "windows/painting/chart_render.h"
@@ -41,6 +43,11 @@ std::string WritePictures(const tessavar::ChartDraw& draw, const tessavar::CliAr
 
 int main(int argc, char** argv) {
   try {
+    const tessavar::CliParse parsed = tessavar::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    if (parsed.args && parsed.args->help) {
+      std::fputs(tessavar::PicturesHelpText().c_str(), stdout);
+      return 0;
+    }
     return tessavar::RunCalcCommand(argc, argv, WritePictures);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "tessavar-calc: %s\n", e.what());

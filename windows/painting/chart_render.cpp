@@ -1,5 +1,7 @@
 #include "windows/painting/chart_render.h"
 
+#include "windows/painting/save_file.h"
+
 #include <algorithm>
 
 #include <QBuffer>
@@ -7,7 +9,6 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 #include <QSvgGenerator>
 
 #include "windows/painting/painter_surface.h"
@@ -93,11 +94,8 @@ QByteArray ChartFileBytes(ChartFileFormat format, QSize size, const std::functio
 std::string SaveChart(const ChartDraw& draw, ChartFileFormat format, const QString& path, QSize size) {
   const QByteArray bytes = ChartFileBytes(format, size, draw);
   if (bytes.isEmpty()) return format == ChartFileFormat::Png ? "cannot encode the PNG picture" : "cannot encode the picture";
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-    return path.toStdString() + ": " + file.errorString().toStdString();
-  }
-  return {};
+  const QString reason = SaveFileAtomically(path, bytes, MessageLanguage::English);
+  return reason.isEmpty() ? std::string() : path.toStdString() + ": " + reason.toStdString();
 }
 
 }  // namespace tessavar

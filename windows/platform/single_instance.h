@@ -1,26 +1,49 @@
-// One copy of the program per user: the first copy holds a lock file until it ends.
+// One copy of the program per user: the first copy holds a lock file until it ends, and listens on
+// a local socket beside it. A later copy hands its design file (or only the wish to be seen) to the
+// first copy through that socket and ends.
 #pragma once
 
+#include <QObject>
 #include <QString>
 #include <memory>
 
+class QLocalServer;
 class QLockFile;
 
 namespace tessavar {
 
-class SingleInstance {
- public:
-  // lockPath "" = the usual per-user place.
-  explicit SingleInstance(QString lockPath = QString());
-  ~SingleInstance();
+class SingleInstance : public QObject {
+  Q_OBJECT
 
-  // true when this is the only copy (the lock is taken and held); false when another copy runs.
+ public:
+  // lockPath "" = the usual per-user place; the socket is the lock path with ".socket" for ".lock".
+  explicit SingleInstance(QString lockPath = QString(), QObject* parent = nullptr);
+  ~SingleInstance() override;
+
+  // true when this is the only copy (the lock is taken and held, the socket listens); false when
+  // another copy runs.
   bool TryAcquire();
   QString LockPath() const { return path_; }
+  QString SocketPath() const;
+
+  // Hands path (absolute; empty: only come to the front) to the copy that holds the lock. false
+  // when that copy cannot be reached (it is starting or ending, or an older copy without a socket).
+  bool SendToRunningCopy(const QString& path) const;
+
+  // Longest request the running copy takes, bytes: a path and its line end, with room to spare.
+  static constexpr qint64 kMaxRequest = 64 * 1024;
+
+ signals:
+  // Another copy asked this one to open path (empty: only to come to the front).
+  void openRequested(const QString& path);
 
  private:
+  void Listen();
+  void TakeConnection();
+
   QString path_;
   std::unique_ptr<QLockFile> lock_;
+  QLocalServer* server_ = nullptr;
 };
 
 }  // namespace tessavar

@@ -43,7 +43,7 @@ bool ExportShownRecord(FrmShuju& manager, Dialogs& dialogs) {
                                       name + QStringLiteral(".design"));
   if (path.isEmpty()) return false;
   if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".design");
-  const std::string error = WriteDesignFile(design, QFile::encodeName(path).toStdString());
+  const std::string error = WriteDesignFile(design, QFile::encodeName(path).toStdString(), MessageLanguage::Chinese);
   if (!error.empty()) {
     dialogs.Message(&manager, QStringLiteral("无法保存设计文件：\n%1").arg(QString::fromStdString(error)), QString(),
                     Dialogs::Icon::Exclamation, Dialogs::Buttons::Ok);

@@ -144,8 +144,16 @@ void FrmChaXun::Find(FindKind kind) {
   using From = store::RecordModel::FindFrom;
   static constexpr From kFrom[] = {From::First, From::Previous, From::Next, From::Last};
   store::RecordModel& model = manager->Model();
+  using Result = store::RecordModel::FindResult;
+  const Result result = model.Find(kFrom[static_cast<int>(kind)], conditions);
+  if (result == Result::ReadFailed) {
+    // The store could not be searched: that is no answer about the records, so it is said as such.
+    dialogs_.Message(this, QStringLiteral("查找没有完成：") + QString::fromStdString(model.FindError().message),
+                     QString(), Dialogs::Icon::Exclamation, Dialogs::Buttons::Ok);
+    return;
+  }
   // A failed write of the manager's pending edits has been reported; the search does not happen.
-  if (model.Find(kFrom[static_cast<int>(kind)], conditions) != store::RecordModel::FindResult::NoMatch) return;
+  if (result != Result::NoMatch) return;
   const std::optional<store::Bookmark> mark = model.Store().GetBookmark();
   dialogs_.Message(this, noMatch, QString(), Dialogs::Icon::None, Dialogs::Buttons::Ok);
   if (mark) model.GoTo(*mark);

@@ -17,7 +17,6 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QSplitter>
 #include <QSvgGenerator>
 #include <QTableWidget>
@@ -29,6 +28,7 @@
 #include "batch/design_file.h"
 #include "batch/stored_design.h"
 #include "windows/design/design_files.h"
+#include "windows/painting/save_file.h"
 #include "windows/platform/dialogs.h"
 
 namespace tessavar {
@@ -243,12 +243,9 @@ bool FrmCompare::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool FrmCompare::ExportTable(const QString& path) {
-  QSaveFile file(path);
-  const std::string csv = CompareCsv(table_);
-  if (file.open(QIODevice::WriteOnly) && file.write(csv.data(), qint64(csv.size())) == qint64(csv.size()) &&
-      file.commit())
-    return true;
-  dialogs_.Message(this, QStringLiteral("无法保存文件“%1”：\n%2").arg(path, file.errorString()), QString(),
+  const QString reason = SaveFileAtomically(path, QByteArray::fromStdString(CompareCsv(table_)));
+  if (reason.isEmpty()) return true;
+  dialogs_.Message(this, QStringLiteral("无法保存文件“%1”：\n%2").arg(path, reason), QString(),
                    Dialogs::Icon::Exclamation, Dialogs::Buttons::Ok);
   return false;
 }

@@ -158,33 +158,39 @@ void FrmShuju::BuildTabs() {
     watched->setMouseTracking(true);
     watched->installEventFilter(this);
   }
+  BuildNumberAndNote(pages[0]);
+  BuildInputFrames(pages[0], pages[1]);
+  BuildResultsTab(pages[2]);
+}
 
-  auto label = [](const QString& text, QWidget* parent, int left, int top) {
-    auto* l = new QLabel(text, parent);
-    l->move(Px(left), Px(top) - kTabStrip);
-    l->adjustSize();
-    return l;
-  };
-  auto box = [this](const char* name, QWidget* parent, const QRect& geometry, KeyFilterKind keys,
-                    const QString& accessible) {
-    auto* b = new QLineEdit(parent);
-    b->setObjectName(QString::fromUtf8(name));
-    b->setGeometry(geometry);
-    b->setTextMargins(1, 0, 1, 0);
-    b->setAccessibleName(accessible);
-    InstallKeyFilter(b, keys);
-    ownBoxes_.emplace(name, b);
-    return b;
-  };
+QLabel* FrmShuju::TabLabel(const QString& text, QWidget* page, int left, int top) {
+  auto* l = new QLabel(text, page);
+  l->move(Px(left), Px(top) - kTabStrip);
+  l->adjustSize();
+  return l;
+}
 
-  // Tab 0: number and note above the input window's first-tab frames.
-  QLabel* numberCaption = label(QStringLiteral("用户编号："), pages[0], 360, 600);
-  number_ = box("TxtBianHao", pages[0], QRect(Px(300), Px(840) - kTabStrip, Px(855), Px(1125)), KeyFilterKind::Integer,
-                QStringLiteral("用户编号"));
+QLineEdit* FrmShuju::OwnBox(const char* name, QWidget* parent, const QRect& geometry, KeyFilterKind keys,
+                            const QString& accessible) {
+  auto* b = new QLineEdit(parent);
+  b->setObjectName(QString::fromUtf8(name));
+  b->setGeometry(geometry);
+  b->setTextMargins(1, 0, 1, 0);
+  b->setAccessibleName(accessible);
+  InstallKeyFilter(b, keys);
+  ownBoxes_.emplace(name, b);
+  return b;
+}
+
+// First tab: the number and the note above the input window's first-tab frames.
+void FrmShuju::BuildNumberAndNote(QWidget* page) {
+  QLabel* numberCaption = TabLabel(QStringLiteral("用户编号："), page, 360, 600);
+  number_ = OwnBox("TxtBianHao", page, QRect(Px(300), Px(840) - kTabStrip, Px(855), Px(1125)), KeyFilterKind::Integer,
+                   QStringLiteral("用户编号"));
   number_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   numberCaption->setBuddy(number_);
-  QLabel* noteCaption = label(QStringLiteral("用户说明："), pages[0], 3300, 600);
-  note_ = new QPlainTextEdit(pages[0]);
+  QLabel* noteCaption = TabLabel(QStringLiteral("用户说明："), page, 3300, 600);
+  note_ = new QPlainTextEdit(page);
   note_->setObjectName(QStringLiteral("TxtShuo"));
   note_->setGeometry(Px(1620), Px(840) - kTabStrip, Px(4335), Px(1155));
   note_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -192,12 +198,13 @@ void FrmShuju::BuildTabs() {
   note_->setAccessibleName(QStringLiteral("用户说明"));
   note_->setTabChangesFocus(true);
   noteCaption->setBuddy(note_);
+}
 
-  frames_ = std::make_unique<InputFrames>(pages[0], pages[1], font(), 6300);
+// First and second tabs: the input window's frames, with a hidden code label in each option frame.
+void FrmShuju::BuildInputFrames(QWidget* first, QWidget* second) {
+  frames_ = std::make_unique<InputFrames>(first, second, font(), 6300);
   frames_->GradeList()->setEditable(true);
   frames_->GradeList()->setInsertPolicy(QComboBox::NoInsert);
-
-  // The hidden code labels, one in each option frame.
   auto code = [](const char* name, QWidget* frame) {
     auto* l = new QLabel(frame);
     l->setObjectName(QString::fromUtf8(name));
@@ -215,9 +222,11 @@ void FrmShuju::BuildTabs() {
         if (on) ReactToOption(option);
       });
     }
+}
 
-  // Tab 2: the performance fields, the title and the sheet.
-  auto* frame1 = new QGroupBox(QStringLiteral("相关参数"), pages[2]);
+// Third tab: the performance fields, the title and the sheet.
+void FrmShuju::BuildResultsTab(QWidget* page) {
+  auto* frame1 = new QGroupBox(QStringLiteral("相关参数"), page);
   frame1->setObjectName(QStringLiteral("Frame1(1)"));
   frame1->setAccessibleName(frame1->title());
   frame1->setGeometry(Px(120), Px(420) - kTabStrip, Px(9015), Px(615));
@@ -225,7 +234,7 @@ void FrmShuju::BuildTabs() {
     const char* name;
     const char* caption;
     const char* accessible;
-    int left, width;
+    int left, width;  // twips
     KeyFilterKind keys;
   };
   const Field fields[] = {{"Txtujb", "电刷压降", "电刷压降", 780, 555, KeyFilterKind::Decimal},
@@ -246,17 +255,17 @@ void FrmShuju::BuildTabs() {
       smaller.setPixelSize(pixels);
       caption->setFont(smaller);
     }
-    QLineEdit* b = box(field.name, frame1, QRect(boxLeft, Px(240), Px(field.width), Px(285)), field.keys,
-                       QString::fromUtf8(field.accessible));
+    QLineEdit* b = OwnBox(field.name, frame1, QRect(boxLeft, Px(240), Px(field.width), Px(285)), field.keys,
+                          QString::fromUtf8(field.accessible));
     caption->setBuddy(b);
     captionLeft = boxLeft + Px(field.width) + 1;
   }
-  auto* title = new QLabel(QStringLiteral("永磁直流电机  设计计算单"), pages[2]);
+  auto* title = new QLabel(QStringLiteral("永磁直流电机  设计计算单"), page);
   title->setObjectName(QStringLiteral("LblTitle"));
   title->setFont(ChineseFont(12));
   title->move(Px(3000), Px(1320) - kTabStrip);
   title->adjustSize();
-  sheet_ = new QPlainTextEdit(pages[2]);
+  sheet_ = new QPlainTextEdit(page);
   sheet_->setObjectName(QStringLiteral("TxtQDan"));
   sheet_->setGeometry(Px(120), Px(1680) - kTabStrip, Px(9015), Px(3075));
   sheet_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -405,8 +414,18 @@ bool FrmShuju::AskKeepChanges() {
 }
 
 void FrmShuju::ReportWriteFailure(const std::string& message) {
+  // The message offers a later save: 保存 is there for it.
+  Button(QStringLiteral("Command3"))->setEnabled(true);
   dialogs_.Message(this, QString::fromStdString(message), QString(), Dialogs::Icon::Exclamation,
                    Dialogs::Buttons::Ok);
+}
+
+bool FrmShuju::AskOverwriteChanged() {
+  return dialogs_.Message(this,
+                          QStringLiteral("这条记录在读入之后已被其他程序修改。\n"
+                                         "要用窗口中的内容覆盖那些修改吗？\n"
+                                         "选“否”则不保存，窗口中的内容保留。"),
+                          QString(), Dialogs::Icon::Question, Dialogs::Buttons::YesNo) == Dialogs::Answer::Yes;
 }
 
 void FrmShuju::ShowPosition() {

@@ -14,6 +14,7 @@
 #include <memory>
 #include <string_view>
 
+#include "windows/design/key_filters.h"
 #include "windows/records/record_binding.h"
 #include "store/record_model.h"
 #include "store/record_store.h"
@@ -23,6 +24,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QRect;
 class QRadioButton;
 class QTabWidget;
 class QToolButton;
@@ -112,6 +114,13 @@ class FrmShuju : public QWidget, private store::RecordView {
  private:
   void BuildTopRow();
   void BuildTabs();
+  void BuildNumberAndNote(QWidget* page);
+  void BuildInputFrames(QWidget* first, QWidget* second);
+  void BuildResultsTab(QWidget* page);
+  static QLabel* TabLabel(const QString& text, QWidget* page, int left, int top);
+  // A bound box of this window's own (not of the input frames); left, top, width, height in pixels.
+  QLineEdit* OwnBox(const char* name, QWidget* parent, const QRect& geometry, KeyFilterKind keys,
+                    const QString& accessible);
   void BuildButtons();
   void Bind();
   void Load(const std::filesystem::path& storePath, const store::OpenOptions& options);
@@ -124,6 +133,7 @@ class FrmShuju : public QWidget, private store::RecordView {
   store::DesignRecord EditedRecord() const override;
   bool AskKeepChanges() override;
   void ReportWriteFailure(const std::string& message) override;
+  bool AskOverwriteChanged() override;
 
   Dialogs& dialogs_;
   DesignWindowsAccess* designWindows_;

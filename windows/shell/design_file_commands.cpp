@@ -49,12 +49,12 @@ DesignFileCommands::DesignFileCommands(Workbench& bench, Dialogs& dialogs, QObje
   separator->setSeparator(true);
   separator->setObjectName(QStringLiteral("mnuDesignLine"));
   file->insertAction(before, separator);
-  auto* open = new QAction(QStringLiteral("打开设计文件(&E)…"), file);
+  auto* open = new QAction(QStringLiteral("打开设计文件(&D)…"), file);
   open->setObjectName(QStringLiteral("mnuOpenDesign"));
   open->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
   connect(open, &QAction::triggered, this, &DesignFileCommands::OpenAsked);
   file->insertAction(before, open);
-  auto* save = new QAction(QStringLiteral("设计文件另存为(&A)…"), file);
+  auto* save = new QAction(QStringLiteral("设计文件另存为(&V)…"), file);
   save->setObjectName(QStringLiteral("mnuSaveDesignAs"));
   save->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
   connect(save, &QAction::triggered, this, &DesignFileCommands::SaveAs);
@@ -103,6 +103,9 @@ bool DesignFileCommands::Open(const QString& path) {
   bench_.UnloadPerformanceWindow();
   FrmInData& input = bench_.ReloadInputWindow();
   PutDesignIntoWindows(*parsed.design, input, bench_.PerformanceWindow());
+  bench_.ShowModelOfDesign(parsed.design->model);
+  opened_ = *parsed.design;
+  openedInto_ = &input;
   bench_.ShowInputWindow();
   AddRecentDesignFile(path);
   FillRecentMenu();
@@ -121,14 +124,16 @@ void DesignFileCommands::OpenAsked() {
 bool DesignFileCommands::SaveAs() {
   MFrm* main = bench_.mainWindow();
   FrmInData* input = bench_.inputWindow();
-  const DesignInput design = DesignOfWindows(*input, bench_.performanceWindow(false));
+  DesignInput design = DesignOfWindows(*input, bench_.performanceWindow(false));
+  design.model = bench_.engine().model();
+  if (openedInto_ == input) KeepWhatTheWindowsDoNotShow(opened_, design);
   QString name = input->Box("TxtType")->text().trimmed();
   if (name.isEmpty() || name.contains(QLatin1Char('/'))) name = QStringLiteral("design");
   QString path = dialogs_.SaveFileName(main, QStringLiteral("设计文件另存为"), kDesignFileFilter,
                                        name + QStringLiteral(".design"));
   if (path.isEmpty()) return false;
   if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".design");
-  const std::string error = WriteDesignFile(design, QFile::encodeName(path).toStdString());
+  const std::string error = WriteDesignFile(design, QFile::encodeName(path).toStdString(), MessageLanguage::Chinese);
   if (!error.empty()) {
     dialogs_.Message(main, QStringLiteral("无法保存设计文件：\n%1").arg(QString::fromStdString(error)), QString(),
                      Dialogs::Icon::Exclamation, Dialogs::Buttons::Ok);

@@ -1,17 +1,21 @@
-// DesignFileCommands: the main window's design-file items in the 文件 menu ("打开设计文件(&E)…",
-// "设计文件另存为(&A)…", the recent design files), design files dropped onto the main window and
+// DesignFileCommands: the main window's design-file items in the 文件 menu ("打开设计文件(&D)…",
+// "设计文件另存为(&V)…", the recent design files), design files dropped onto the main window and
 // those given on the program's command line. A design file that cannot be read, or that the windows
 // cannot hold, is named in a message and nothing of it is loaded.
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
+
+#include "batch/design_file.h"
 
 class QMenu;
 
 namespace tessavar {
 
 class Dialogs;
+class FrmInData;
 class Workbench;
 
 class DesignFileCommands : public QObject {
@@ -39,6 +43,10 @@ class DesignFileCommands : public QObject {
   Workbench& bench_;
   Dialogs& dialogs_;
   QMenu* recent_ = nullptr;
+  // The design last opened and the input window it went into: while that window holds it, a save
+  // keeps what the windows do not show (its calibration lines).
+  DesignInput opened_;
+  QPointer<FrmInData> openedInto_;
 };
 
 // Whether the path names a design file by its ending (".design", any case).

@@ -1,7 +1,9 @@
 // tessavar: the desktop program. One copy per user; without a display it points to the batch command.
 #include <QApplication>
-#include <QLibraryInfo>
-#include <QTranslator>
+#include <QFile>
+#include <QFileInfo>
+#include <QTimer>
+#include <clocale>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -10,9 +12,11 @@
 
 #include "windows/platform/accessibility.h"
 #include "windows/platform/qt_dialogs.h"
+#include "windows/platform/qt_translations.h"
 #include "windows/platform/single_instance.h"
 #include "windows/shell/design_file_commands.h"
 #include "windows/shell/mfrm.h"
+#include "windows/shell/program_start.h"
 #include "windows/shell/workbench.h"
 
 namespace {
@@ -21,20 +25,13 @@ bool HasDisplay() {
          !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
 }
 
-constexpr const char* kUsage =
-    "usage: tessavar [-h | --help] [--version] [Qt options such as -platform NAME or -style NAME]\n";
-
 // --help and --version are answered before anything else happens: no window, no lock, no store.
 // Returns the exit code when the program ends here.
 std::optional<int> AnswerInformationOptions(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
+    if (!std::strcmp(argv[i], "--")) break;  // file names follow
     if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) {
-      std::fputs(kUsage, stdout);
-      std::fputs("Tessavar: design calculation of small permanent-magnet brushed DC motors (Chinese interface).\n"
-                 "Opens the main window; one copy runs per user. Without a display, use tessavar-calc.\n\n"
-                 "  -h, --help   show this help and end\n"
-                 "  --version    show the version and end\n",
-                 stdout);
+      std::fputs(tessavar::ProgramHelpText().toLocal8Bit().constData(), stdout);
       return 0;
     }
     if (!std::strcmp(argv[i], "--version")) {
@@ -43,14 +40,6 @@ std::optional<int> AnswerInformationOptions(int argc, char** argv) {
     }
   }
   return std::nullopt;
-}
-
-// What is left once Qt has taken its own options: the program takes no arguments of its own.
-std::optional<int> RefuseLeftoverArguments(int argc, char** argv) {
-  if (argc < 2) return std::nullopt;
-  const bool option = argv[1][0] == '-';
-  std::fprintf(stderr, "tessavar: %s \"%s\"\n%s", option ? "unknown option" : "unexpected argument", argv[1], kUsage);
-  return 1;
 }
 
 }  // namespace
@@ -65,19 +54,33 @@ int main(int argc, char** argv) {
     return 1;
   }
   QApplication app(argc, argv);
-  if (const std::optional<int> code = RefuseLeftoverArguments(argc, argv)) return *code;
+  // Qt set the user's locale for the whole process; numbers in files and texts keep their ".".
+  std::setlocale(LC_NUMERIC, "C");
+  // What is left once Qt has taken its own options: at most one design file.
+  QStringList leftover;
+  for (int i = 1; i < argc; ++i) leftover << QFile::decodeName(argv[i]);
+  const tessavar::ProgramArguments arguments = tessavar::ParseProgramArguments(leftover);
+  if (!arguments.error.isEmpty()) {
+    std::fprintf(stderr, "tessavar: %s\n%s", arguments.error.toLocal8Bit().constData(), tessavar::kProgramUsage);
+    return 1;
+  }
+  // A relative name is the starting folder's, also for a copy that runs in another folder.
+  const QString designFile =
+      arguments.designFile.isEmpty() ? QString() : QFileInfo(arguments.designFile).absoluteFilePath();
   QApplication::setApplicationName(QStringLiteral("Tessavar"));
   QApplication::setApplicationVersion(QStringLiteral("1.00"));
   QApplication::setDesktopFileName(QStringLiteral("tessavar"));
   QApplication::setQuitOnLastWindowClosed(false);
   // Qt's own dialogs (file, font, input) in Chinese, like the rest of the program.
-  QTranslator qtChinese;
-  if (qtChinese.load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-    QApplication::installTranslator(&qtChinese);
-  }
+  const tessavar::ChineseQtTexts qtChinese;
 
   tessavar::SingleInstance instance;
-  if (!instance.TryAcquire()) return 0;  // another copy runs: end silently
+  if (!instance.TryAcquire()) {
+    // Another copy runs: it opens the file (or only comes to the front), and this copy ends.
+    if (instance.SendToRunningCopy(designFile)) return 0;
+    std::fputs("tessavar: 程序已在运行，但无法把设计文件交给它。\n", stderr);
+    return designFile.isEmpty() ? 0 : 1;
+  }
 
   tessavar::InstallAccessibility();
   tessavar::QtDialogs dialogs;
@@ -86,12 +89,12 @@ int main(int argc, char** argv) {
                    Qt::QueuedConnection);
   tessavar::DesignFileCommands designFiles(workbench, dialogs);
   workbench.mainWindow()->show();
+  const auto openDesign = [&](const QString& path) {
+    tessavar::OpenRequestedDesign(workbench, designFiles, path);
+    if (!path.isEmpty()) tessavar::WriteOpenedDesignForTest(workbench);
+  };
+  QObject::connect(&instance, &tessavar::SingleInstance::openRequested, &workbench, openDesign);
   // A design file given on the command line (as a file manager passes it) opens in the windows.
-  for (const QString& argument : QApplication::arguments().mid(1)) {
-    if (tessavar::IsDesignFileName(argument)) {
-      designFiles.Open(argument);
-      break;
-    }
-  }
+  if (!designFile.isEmpty()) QTimer::singleShot(0, &workbench, [&] { openDesign(designFile); });
   return QApplication::exec();
 }

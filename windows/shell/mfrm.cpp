@@ -1,6 +1,7 @@
 #include "windows/shell/mfrm.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QBuffer>
 #include <QCloseEvent>
 #include <QDir>
@@ -12,13 +13,13 @@
 #include <QMenuBar>
 #include <QPdfWriter>
 #include <QPlainTextEdit>
-#include <QSaveFile>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTextDocument>
 #include <QToolBar>
 
 #include "common/gbk_text.h"
+#include "windows/painting/save_file.h"
 #include "windows/platform/calculator.h"
 #include "windows/platform/dialogs.h"
 #include "windows/platform/help_viewer.h"
@@ -118,7 +119,7 @@ void MFrm::CreateMenus() {
         {"mnuline", nullptr, 0, true, nullptr},
         {"mnufont", "设置字体(&F)", 0, true, &MFrm::ChooseFont},
         {"MnuPrint", "打印(&P)", 0, true, &MFrm::Print},
-        {"MnuExportPdf", "导出为 PDF…", 0, true, &MFrm::ExportPdf},
+        {"MnuExportPdf", "导出为 PDF(&X)…", 0, true, &MFrm::ExportPdf},
         {"mnuline2", nullptr, 0, true, nullptr},
         {"MnuExit", "退出(&E)", 0, true, nullptr}}},
       {"mnuTool", "工具(&T)", false, {}},
@@ -134,6 +135,7 @@ void MFrm::CreateMenus() {
         {"mnuCheck", "设计检查(&K)", Qt::Key_F6, true, nullptr},
         {"mnuLimits", "设计检查限值(&L)…", 0, true, nullptr},
         {"mnuCalibrate", "校准(&J)", 0, true, nullptr},
+        {"mnuOptimize", "寻优(&O)…", 0, true, nullptr},
         {"mnuZiliao", "资料(&Z)", 0, false, nullptr}}},
       {"mnuHelp", "帮助(&H)", true,
        {{"mnuHelpC", "帮助主题(&C)", Qt::Key_F1, true, &MFrm::ShowHelp},
@@ -158,8 +160,48 @@ void MFrm::CreateMenus() {
       else if (name == QLatin1String("mnuCheck")) connect(action, &QAction::triggered, this, &MFrm::checkRequested);
       else if (name == QLatin1String("mnuLimits")) connect(action, &QAction::triggered, this, &MFrm::limitsRequested);
       else if (name == QLatin1String("mnuCalibrate")) connect(action, &QAction::triggered, this, &MFrm::calibrateRequested);
+      else if (name == QLatin1String("mnuOptimize")) connect(action, &QAction::triggered, this, &MFrm::optimizeRequested);
     }
+    if (menu->objectName() == QLatin1String("mnuDesign")) CreateModelMenu(menu);
   }
+}
+
+// 设计 → 计算模型: the classic method or the consistent model, one of them checked.
+void MFrm::CreateModelMenu(QMenu* design) {
+  QMenu* models = new QMenu(QStringLiteral("计算模型"), design);
+  models->setObjectName(QStringLiteral("mnuModel"));
+  QAction* before = nullptr;
+  for (QAction* action : design->actions()) {
+    if (action->objectName() == QLatin1String("mnuCalibrate")) before = action;
+  }
+  design->insertMenu(before, models);
+  auto* group = new QActionGroup(models);
+  group->setExclusive(true);
+  const struct {
+    const char* name;
+    CalcModel model;
+    const char* tip;
+  } choices[] = {
+      {"mnuModelClassic", CalcModel::Classic, "经典方法：原有公式，结果与以往一致"},
+      {"mnuModelConsistent", CalcModel::Consistent, "一致模型：单一转矩/反电势常数，功率平衡闭合"},
+  };
+  for (const auto& choice : choices) {
+    const std::string_view label = ModelLabel(choice.model);
+    QAction* action = models->addAction(QString::fromUtf8(label.data(), static_cast<int>(label.size())));
+    action->setObjectName(QString::fromUtf8(choice.name));
+    action->setCheckable(true);
+    action->setChecked(choice.model == CalcModel::Classic);
+    action->setStatusTip(QString::fromUtf8(choice.tip));
+    group->addAction(action);
+    const CalcModel model = choice.model;
+    connect(action, &QAction::triggered, this, [this, model] { emit modelChosen(model); });
+  }
+}
+
+void MFrm::ShowModel(CalcModel model) {
+  const QString name = model == CalcModel::Consistent ? QStringLiteral("mnuModelConsistent")
+                                                      : QStringLiteral("mnuModelClassic");
+  if (QAction* action = findChild<QAction*>(name)) action->setChecked(true);
 }
 
 void MFrm::CreateToolbar() {
@@ -233,7 +275,7 @@ QMenu* MFrm::CreateSheetMenu(QWidget* parent) {
   menu->setParent(parent, menu->windowFlags());
   menu->setObjectName(QStringLiteral("RTxtMenu"));
   menu->addSeparator();
-  QAction* pdf = menu->addAction(QStringLiteral("导出为 PDF…"), this, &MFrm::ExportPdf);
+  QAction* pdf = menu->addAction(QStringLiteral("导出为 PDF(&X)…"), this, &MFrm::ExportPdf);
   pdf->setObjectName(QStringLiteral("mnuExportPdf"));
   pdf->setEnabled(!rtxt_->document()->isEmpty());
   return menu;
@@ -386,11 +428,7 @@ void MFrm::ExportPdf() {
     document.setPlainText(rtxt_->toPlainText() + QLatin1Char('\n'));
     document.print(&pdf);
   }
-  QSaveFile file(path);
-  QString reason;
-  if (bytes.isEmpty()) reason = QStringLiteral("PDF 生成失败。");
-  else if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-    reason = file.errorString();
+  const QString reason = bytes.isEmpty() ? QStringLiteral("PDF 生成失败。") : SaveFileAtomically(path, bytes);
   if (reason.isEmpty()) return;
   dialogs_.Message(this, QStringLiteral("无法保存文件“%1”：\n%2").arg(QDir::toNativeSeparators(path), reason),
                    QStringLiteral("错误"), Dialogs::Icon::Exclamation, Dialogs::Buttons::Ok);

@@ -5,6 +5,8 @@
 #include <QMainWindow>
 #include <functional>
 
+#include "engine/calc_model.h"
+
 class QLabel;
 class QMenu;
 class QPlainTextEdit;
@@ -37,6 +39,8 @@ class MFrm : public QMainWindow {
   void ToolbarClick(const QString& key);
   // RTxt's context menu (owned by parent): the editing items and "导出为 PDF…".
   QMenu* CreateSheetMenu(QWidget* parent);
+  // Checks 设计 → 计算模型 → 经典 / 一致 as the design in the windows has it (emits nothing).
+  void ShowModel(CalcModel model);
 
  public slots:
   void SetHint(const QString& hint);
@@ -57,6 +61,8 @@ class MFrm : public QMainWindow {
   void checkRequested();   // "设计检查(&K)" (F6)
   void limitsRequested();  // "设计检查限值(&L)…"
   void calibrateRequested();  // "校准(&J)" of the design menu
+  void modelChosen(tessavar::CalcModel model);  // 设计 → 计算模型 → 经典 / 一致 chosen by the designer
+  void optimizeRequested();   // "寻优(&O)…" of the design menu
   void ended();  // the program ends: every other window goes with it
 
  protected:
@@ -65,6 +71,7 @@ class MFrm : public QMainWindow {
 
  private:
   void CreateMenus();
+  void CreateModelMenu(QMenu* design);
   void CreateToolbar();
   void CreateSheetArea();
   void CreateStatusBar();

@@ -12,6 +12,8 @@
 #include "engine/box_names.h"
 #include "engine/calibration_chart.h"
 #include "windows/design/frm_calibrate.h"
+#include "windows/design/design_files.h"
+#include "windows/design/frm_optimize.h"
 #include "store/calibration_table.h"
 #include "windows/records/frm_shuju.h"
 #include "windows/records/record_windows.h"
@@ -62,6 +64,8 @@ Workbench::Workbench(Dialogs& dialogs, QObject* parent, std::function<std::files
   connect(mfrm_.get(), &MFrm::limitsRequested, this, &Workbench::EditRuleLimits);
   ruleSettings_ = LoadUserRuleSettings();
   connect(mfrm_.get(), &MFrm::calibrateRequested, this, &Workbench::ShowCalibration);
+  connect(mfrm_.get(), &MFrm::modelChosen, this, &Workbench::ChooseModel);
+  connect(mfrm_.get(), &MFrm::optimizeRequested, this, &Workbench::ShowOptimize);
   connect(mfrm_.get(), &MFrm::ended, this, &Workbench::EndProgram);
   connect(records_.get(), &RecordWindows::statusHint, mfrm_.get(), &MFrm::SetHint);
   mfrm_->SetCloseFiles([this] { sheetFiles_.CloseAll(); });
@@ -73,6 +77,7 @@ Workbench::~Workbench() {
   delete vice_.data();
   delete inData_.data();
   delete calibrate_.data();
+  delete optimize_.data();
   engine_.ports() = {};
 }
 
@@ -209,10 +214,33 @@ void Workbench::ShowCalibration() {
   window->activateWindow();
 }
 
+FrmOptimize* Workbench::optimizeWindow() const { return optimize_; }
+
+void Workbench::ShowOptimize() {
+  if (!optimize_) {
+    optimize_ = new FrmOptimize(dialogs_, [this] { return DesignOfWindows(*inputWindow(), performanceWindow(false)); });
+    connect(optimize_, &FrmOptimize::helpRequested, this,
+            [this] { OpenHelpFile(optimize_, QStringLiteral("optimize.html")); });
+    connect(optimize_, &FrmOptimize::adopted, this, [this](const DesignInput& design) {
+      if (const QString why = DesignUnfitForWindows(design); !why.isEmpty()) {
+        dialogs_.Message(optimize_, why, QStringLiteral("设计寻优"), Dialogs::Icon::Exclamation, Dialogs::Buttons::Ok);
+        return;
+      }
+      PutDesignIntoWindows(design, *inputWindow(), PerformanceWindow());
+      ShowInputWindow();
+    });
+  } else if (!optimize_->Running()) {
+    optimize_->LoadDesign();
+  }
+  optimize_->show();
+  optimize_->raise();
+  optimize_->activateWindow();
+}
+
 void Workbench::DrawCalibration(OutputSurface& surface) {
   if (!calibrate_ || !calibrate_->Active()) return;
   CalibrationOverlay overlay;
-  overlay.constants = ModelConstants::Of(engine_.design());
+  overlay.constants = ModelConstants::Of(engine_.design(), engine_.RunModel());
   overlay.factors = calibrate_->Factors();
   overlay.measured = calibrate_->Measured();
   DrawCalibrationOverlay(surface, engine_.LastChartPoints(), engine_.design().Tst, overlay);
@@ -225,7 +253,9 @@ bool Workbench::SaveDesign() {
   const std::filesystem::path path = StorePath();
   if (const std::optional<store::Bookmark> added = store::LastRecord(path)) {
     const CalibrationFactors f = calibrate_ ? calibrate_->Factors() : CalibrationFactors{};
-    if (const store::StoreError e = store::SaveCalibration(path, *added, f); !e.ok()) {
+    store::StoreError e = store::SaveCalibration(path, *added, f);
+    if (e.ok()) e = store::SaveModel(path, *added, engine_.model());
+    if (!e.ok()) {
       dialogs_.Message(vice_, QString::fromStdString(e.message), QStringLiteral("错误"), Dialogs::Icon::Exclamation,
                        Dialogs::Buttons::Ok);
     }
@@ -245,12 +275,30 @@ void Workbench::LoadStoredCalibration() {
   FrmShuju* manager = records_ ? records_->Manager() : nullptr;
   const std::optional<store::Bookmark> record = manager ? manager->Store().GetBookmark() : std::nullopt;
   if (!record) return;
+  CalcModel model = CalcModel::Classic;
+  if (store::LoadModel(manager->Store().Path(), *record, model).ok()) ShowModelOfDesign(model);
   CalibrationFactors f;
   if (!store::LoadCalibration(manager->Store().Path(), *record, f).ok()) return;
   if (!f.IsDefault() || calibrate_) calibrationWindow()->SetFactors(f);
 }
 
 FrmVice& Workbench::PerformanceWindow() { return *performanceWindow(); }
+
+void Workbench::ShowModelOfDesign(CalcModel model) {
+  engine_.SetModel(model);
+  mfrm_->ShowModel(model);
+}
+
+void Workbench::ChooseModel(CalcModel model) {
+  // A run in progress keeps its model; the menu goes back to it.
+  if (busy_ || (vice_ && vice_->Busy())) {
+    mfrm_->ShowModel(engine_.model());
+    return;
+  }
+  engine_.SetModel(model);
+  mfrm_->SetHint(model == CalcModel::Consistent ? QStringLiteral("计算模型：一致模型，从下一次设计计算（下一步）起使用")
+                                                : QStringLiteral("计算模型：经典方法，从下一次设计计算（下一步）起使用"));
+}
 
 void Workbench::ShowInputWindow() {
   FrmInData* input = inputWindow();
@@ -267,6 +315,7 @@ void Workbench::EndProgram() {
   UnloadPerformanceWindow();
   UnloadInputWindow();
   delete calibrate_.data();
+  delete optimize_.data();
 }
 
 QLineEdit* Workbench::BoxOf(std::string_view control, bool load) {

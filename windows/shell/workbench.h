@@ -26,6 +26,7 @@ namespace tessavar {
 class Dialogs;
 class FrmCheck;
 class FrmCalibrate;
+class FrmOptimize;
 class FrmInData;
 class FrmVice;
 class MFrm;
@@ -47,6 +48,9 @@ class Workbench : public QObject,
   ~Workbench() override;
 
   DesignEngine& engine() { return engine_; }
+  // The model of a design put into the windows (a design file, a stored record): the engine's and
+  // the menu's.
+  void ShowModelOfDesign(CalcModel model);
   MFrm* mainWindow() const { return mfrm_.get(); }
   // The design windows, loaded (hidden) when needed; nullptr when not loaded and load is false.
   FrmInData* inputWindow(bool load = true);
@@ -67,6 +71,9 @@ class Workbench : public QObject,
   // "校准(&J)" and the performance window's "校准…": the calibration window, loaded when needed.
   void ShowCalibration();
   FrmCalibrate* calibrationWindow(bool load = true);
+  // "寻优(&O)…": the design search over the windows' current design, loaded when needed.
+  void ShowOptimize();
+  FrmOptimize* optimizeWindow() const;  // nullptr before the first ShowOptimize
   // "存到数据库(&U)" of the performance window.
   bool SaveDesign();
   // "设计检查(&K)" (F6): the design rules of the current design, kept up to date after each run.
@@ -108,6 +115,8 @@ class Workbench : public QObject,
   void DrawCalibration(OutputSurface& surface);
   // The factors of the data manager's current record into the calibration window (a recalculation).
   void LoadStoredCalibration();
+  // 设计 → 计算模型: the model of the next run (ignored while a run is going on).
+  void ChooseModel(CalcModel model);
   std::filesystem::path StorePath() const;
   QLineEdit* BoxOf(std::string_view control, bool load);
 
@@ -121,6 +130,7 @@ class Workbench : public QObject,
   QPointer<FrmCheck> check_;
   RuleSettings ruleSettings_;
   QPointer<FrmCalibrate> calibrate_;
+  QPointer<FrmOptimize> optimize_;
   std::function<std::filesystem::path()> storePath_;
   bool busy_ = false;
 };
