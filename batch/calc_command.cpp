@@ -20,6 +20,7 @@
 #include "batch/cli_args.h"
 #include "batch/compare.h"
 #include "batch/design_file.h"
+#include "batch/material_grades.h"
 #include "batch/design_file_writer.h"
 #include "batch/optimize.h"
 #include "batch/rules_file.h"
@@ -39,6 +40,28 @@ std::string TodayText() {
 }
 
 void Write(std::FILE* f, const std::string& bytes) { std::fwrite(bytes.data(), 1, bytes.size(), f); }
+
+// The library of the run: --materials FILE, else the shipped one; a message on error.
+std::shared_ptr<const MaterialLibrary> LoadMaterials(const CliArgs& cli) {
+  const MaterialsParse parsed = ReadMaterialsFile(cli.materialsPath.empty() ? ShippedMaterialsPath() : cli.materialsPath);
+  if (!parsed.library) {
+    std::fprintf(stderr, "tessavar-calc: %s\n", parsed.error.c_str());
+    return nullptr;
+  }
+  return std::make_shared<const MaterialLibrary>(*parsed.library);
+}
+
+// Gives the design the library and applies the grades it names; false (message written) when one
+// is unknown. where names the design in the message.
+bool UseMaterials(DesignInput& design, const std::shared_ptr<const MaterialLibrary>& library, RuleSettings& rules,
+                  const std::string& where) {
+  design.materials = library;
+  const std::string error = ApplyGrades(design, rules);
+  if (error.empty()) return true;
+  std::fprintf(stderr, "tessavar-calc: %s: %s (tessavar-calc --list-materials lists the library)\n", where.c_str(),
+               error.c_str());
+  return false;
+}
 
 // What became of the chosen torques the engine passed over without a word.
 void WriteNotices(const std::vector<std::string>& notices) {
@@ -187,12 +210,14 @@ int RunListCommand(const CliArgs& cli) {
 // The designs side by side; exit 1 when one cannot be read, else 0 (a stopped run shows as "中止").
 int RunCompareCommand(const CliArgs& cli) {
   std::vector<ComparedDesign> designs;
+  RuleSettings rules = cli.options.rules;  // the comparison shows no rules: the grades' limits go unused
   for (const std::string& path : cli.designPaths) {
     DesignParse parsed = ReadDesignFile(path);
     if (!parsed.design) {
       std::fprintf(stderr, "tessavar-calc: %s\n", parsed.error.c_str());
       return 1;
     }
+    if (!UseMaterials(*parsed.design, cli.materials, rules, path)) return 1;
     designs.push_back({std::filesystem::path(path).filename().string(), std::move(*parsed.design)});
   }
   if (!cli.records.empty()) {
@@ -207,6 +232,7 @@ int RunCompareCommand(const CliArgs& cli) {
         std::fprintf(stderr, "tessavar-calc: %s: %s\n", cli.storePath.c_str(), pick.error.c_str());
         return 1;
       }
+      if (!UseMaterials(*pick.design, cli.materials, rules, cli.storePath)) return 1;
       designs.push_back({"记录 " + std::to_string(number), std::move(*pick.design)});
     }
   }
@@ -221,6 +247,13 @@ int RunCompareCommand(const CliArgs& cli) {
   const CompareTable table = CompareDesigns(designs, cli.options);
   Write(stderr, table.reports);
   return WriteOutput(cli.csv ? CompareCsv(table) : CompareText(table)) ? 0 : 1;
+}
+
+int RunListMaterialsCommand(const CliArgs& cli) {
+  const std::shared_ptr<const MaterialLibrary> library = LoadMaterials(cli);
+  if (!library) return 1;
+  Write(stdout, MaterialListing(*library));
+  return std::fflush(stdout) == 0 ? 0 : 1;
 }
 
 }  // namespace
@@ -244,6 +277,10 @@ int RunCalcCommand(int argc, char** argv, const PictureWriter& pictures) {
     return WriteOutput((slash == std::string::npos ? self : self.substr(slash + 1)) + " " + kVersion + "\n") ? 0 : 1;
   }
   if (cli.list) return RunListCommand(cli);
+  if (cli.listMaterials) return RunListMaterialsCommand(cli);
+  const std::shared_ptr<const MaterialLibrary> materials = LoadMaterials(cli);
+  if (!materials) return 1;
+  cli.materials = materials;
   if (!cli.rulesPath.empty()) {
     const RulesParse rules = ReadRulesFile(cli.rulesPath);
     if (!rules.settings) {
@@ -259,6 +296,10 @@ int RunCalcCommand(int argc, char** argv, const PictureWriter& pictures) {
   DesignParse design = LoadDesign(cli);
   if (!design.design) {
     std::fprintf(stderr, "tessavar-calc: %s\n", design.error.c_str());
+    return 1;
+  }
+  if (!UseMaterials(*design.design, materials, cli.options.rules,
+                    cli.storePath.empty() ? cli.designPath : cli.storePath)) {
     return 1;
   }
   if (cli.model) design.design->model = *cli.model;

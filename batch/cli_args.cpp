@@ -244,6 +244,18 @@ Handled TakeCompare(CliParseState& s, const std::string&, const std::string*) {
   return std::nullopt;
 }
 
+Handled TakeMaterials(CliParseState& s, const std::string&, const std::string* v) {
+  if (!v || v->empty()) return Fail("--materials needs a file name");
+  if (!s.cli.materialsPath.empty()) return Fail("--materials given twice");
+  s.cli.materialsPath = *v;
+  return std::nullopt;
+}
+
+Handled TakeListMaterials(CliParseState& s, const std::string&, const std::string*) {
+  s.cli.listMaterials = true;
+  return std::nullopt;
+}
+
 // Whether a command-line word is one of the option's spellings ("-h, --help" has two).
 bool Spells(const CliOption& option, std::string_view word) {
   std::string_view names = option.name;
@@ -294,6 +306,9 @@ const std::vector<CliOption>& CliOptions() {
       {"--record", "N", "run the stored design numbered N (编号) as 重算 then 下一步 would", TakeRecord},
       {"--list", "", "print number, model and sheet date of every stored design", TakeList},
       {"--compare", "", "print 2 to 4 designs (files, --record N) side by side; with --csv as CSV", TakeCompare},
+      {"--materials", "FILE", "the materials library of the grades and lamination curves (default: the shipped one)",
+       TakeMaterials},
+      {"--list-materials", "", "print every material of the library: kind, name, key=value pairs", TakeListMaterials},
       {"-h, --help", "", "show this help and end", TakeHelp},
       {"--version", "", "show the version and end", TakeVersion},
   };
@@ -393,6 +408,10 @@ CliParse ParseCommandLine(const std::vector<std::string>& args) {
   const bool sizeGiven = state.sizeGiven;
   const bool outputChosen = state.outputChosen;
   if (cli.help || cli.version) return CliParse{std::move(cli), {}};  // nothing else is done
+  if (cli.listMaterials) {
+    if (args.size() != (cli.materialsPath.empty() ? 1u : 3u)) return fail("--list-materials goes only with --materials FILE");
+    return CliParse{std::move(cli), {}};
+  }
   cli.outputGiven = outputChosen;
   if (std::string conflict = StoreConflict(cli); !conflict.empty()) return failExport(std::move(conflict));
   if (cli.designPaths.size() > 1 && !cli.compare) {

@@ -1,6 +1,7 @@
 // The batch command's command line.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -40,6 +41,10 @@ struct CliArgs {
   bool compare = false;              // --compare: the designs side by side
   std::vector<std::string> designPaths;  // every design file given, in order (designPath is the first)
 
+  // Materials library.
+  std::string materialsPath;  // --materials FILE: the library; empty: the shipped one
+  bool listMaterials = false; // --list-materials: one line per material of the library
+  std::shared_ptr<const MaterialLibrary> materials;  // the library read, filled in by the caller
   // Design search.
   std::string optimize;  // --optimize PROBLEM.ini: search the boxes the problem varies
 };
@@ -63,7 +68,8 @@ inline constexpr const char* kExportUsage =
     "       tessavar-calc DESIGN --factors FILE [any of the above but --calibrate]\n"
     "       tessavar-calc --store FILE --record N [the options of one run]\n"
     "       tessavar-calc --store FILE --list\n"
-    "       tessavar-calc A.design B.design [--store FILE --record N]... --compare [--csv] [--date MM-DD-YYYY]";
+    "       tessavar-calc A.design B.design [--store FILE --record N]... --compare [--csv] [--date MM-DD-YYYY]\n"
+    "       tessavar-calc --list-materials [--materials FILE]";
 
 // What the parser has gathered so far; each option's handler adds its part.
 struct CliParseState {

@@ -39,7 +39,7 @@ constexpr ResultCaption kResultCaptions[] = {
     {"Bdelta", "气隙磁密", "Gs"},      {"Bt2", "转子齿磁密", "Gs"},         {"Bj2", "转子轭磁密", "Gs"},
     {"Bj1", "机壳磁密", "Gs"},         {"phiDelta", "每极气隙磁通", "Mx"},  {"phiM", "磁钢每极磁通", "Mx"},
     {"BmMag", "磁钢工作点磁密", "Gs"}, {"Ws", "每线圈匝数", ""},            {"Dm", "绕组裸线直径", "mm"},
-    {"slotFill", "槽满率", "%"},       {"J", "电流密度", "A/mm²"},          {"AJ", "热负荷", "A/cm·A/mm²"},
+    {"slotFill", "槽满率（所用导线）", "%"},       {"J", "电流密度", "A/mm²"},          {"AJ", "热负荷", "A/cm·A/mm²"},
     {"Rhot", "热态电阻", "Ω"},         {"T2", "负载转矩", "g·cm"},          {"n", "负载转速", "r/min"},
     {"I", "负载电流", "A"},            {"P2", "输出功率", "W"},             {"eta", "效率", "%", true},
     {"n0", "空载转速", "r/min"},       {"I0", "空载电流", "A"},             {"Ist", "起动电流", "A"},
@@ -77,6 +77,14 @@ std::size_t Columns(std::string_view text) {
     i += len;
   }
   return columns;
+}
+
+// The slot fill of the wire in use, in %, from the run's slot-fill rule; "-" when it has none.
+std::string SlotFillOfWire(const RunResult& run) {
+  for (const RuleResult& rule : run.rules) {
+    if (rule.id == "slot.fill") return rule.level == RuleLevel::NotAvailable ? "-" : G9(rule.value);
+  }
+  return "-";
 }
 
 std::string Padded(const std::string& text, std::size_t width) {
@@ -146,8 +154,11 @@ CompareTable CompareDesigns(const std::vector<ComparedDesign>& designs, const Ba
     CompareRow row{std::string(c.name), std::string(c.label), std::string(c.unit), true, {}, false};
     std::vector<std::string> keys;
     for (const RunResult& run : runs) {
-      // The dump's text of the 32-bit value (%.9g) tells every value apart.
-      const std::optional<std::string> text = run.completed() ? run.rated.Text(c.name) : std::nullopt;
+      // The dump's text of the 32-bit value (%.9g) tells every value apart. The slot fill is the
+      // one the wire in use gives (Ns·dIns²/As, as the slot-fill rule has it): a wire the run picks
+      // records the fill it aimed at instead, so the same wire typed in would read as another design.
+      std::optional<std::string> text = run.completed() ? run.rated.Text(c.name) : std::nullopt;
+      if (c.name == "slotFill" && text) text = SlotFillOfWire(run);
       keys.push_back(text.value_or("-"));
       row.values.push_back(!text ? "-" : c.percent ? PercentOfFraction(*text) : *text);
     }

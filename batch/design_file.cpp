@@ -34,6 +34,13 @@ std::string Shown(std::string_view s) {
   return out;
 }
 
+// A grade name without the blanks around it (an editor may leave some at the line's end).
+std::string Trimmed(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+  return std::string(s);
+}
+
 bool IsBlank(std::string_view line) {
   for (char c : line) {
     if (c != ' ' && c != '\t' && c != '\r' && c != '\v' && c != '\f') return false;
@@ -132,6 +139,8 @@ DesignParse ParseDesignText(std::string_view text, std::string_view fileName) {
       d.texts.insert_or_assign(std::string(name), std::string(value));
     } else if (name == "CmbCL") {
       d.grade = std::string(value);
+    } else if (name == "magnetGrade" || name == "brushGrade") {
+      (name == "magnetGrade" ? d.magnetGrade : d.brushGrade) = Trimmed(value);
     } else if (name.substr(0, 4) == "cal.") {
       std::string message;
       if (!SetFactorText(d.calibration, name.substr(4), value, &message)) return fail(message);

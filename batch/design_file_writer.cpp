@@ -29,6 +29,8 @@ constexpr SettingLine kSettingLines[] = {
     {"magnetShape", [](const DesignInput& d) { return std::string(NameOf(d.magnetShape)); }, true},
     {"magnetMaterial", [](const DesignInput& d) { return std::string(NameOf(d.magnetMaterial)); }, true},
     {"slotShape", [](const DesignInput& d) { return std::string(NameOf(d.slotShape)); }, true},
+    {"magnetGrade", [](const DesignInput& d) { return d.magnetGrade; }, false},
+    {"brushGrade", [](const DesignInput& d) { return d.brushGrade; }, false},
 };
 
 }  // namespace

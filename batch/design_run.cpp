@@ -222,6 +222,7 @@ RunResult RunDesign(const DesignInput& design, const RunOptions& options) {
   FixedClock clock(options.date);
   DesignEngine engine(EnginePorts{&fields, &reports, &surface, &sheetFiles, &sheetView, &ask, &clock});
   engine.SetCalibration(options.factors ? *options.factors : design.calibration);
+  engine.SetMaterials(design.materials);
   engine.SetModel(options.model ? *options.model : design.model);
 
   const auto keepBoxes = [&] {

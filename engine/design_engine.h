@@ -6,6 +6,7 @@
 #pragma once
 
 #include <bitset>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,6 +15,7 @@
 #include "engine/calc_model.h"
 #include "engine/calibration.h"
 #include "engine/checked.h"
+#include "engine/materials.h"
 #include "engine/motor_design.h"
 #include "engine/ports.h"
 
@@ -40,6 +42,10 @@ class DesignEngine {
   // classic formulas run unchanged. They take effect at the next rated point.
   const CalibrationFactors& calibration() const { return calibration_; }
   void SetCalibration(const CalibrationFactors& f) { calibration_ = f; }
+  // The library whose steels give the lamination curves; none: the classic curves built in (which
+  // the shipped library holds unchanged).
+  void SetMaterials(std::shared_ptr<const MaterialLibrary> library) { materials_ = std::move(library); }
+  const MaterialLibrary* materials() const { return materials_.get(); }
   // The calculation model of the next design run (classic unless set); see engine/calc_model.h.
   CalcModel model() const { return model_; }
   void SetModel(CalcModel m) { model_ = m; }
@@ -181,6 +187,7 @@ class DesignEngine {
   bool fullSearch_ = false;  // see UseFullSearch
   std::vector<ChartPoint> chartPoints_;
   CalibrationFactors calibration_;
+  std::shared_ptr<const MaterialLibrary> materials_;
   CalcModel model_ = CalcModel::Classic;
   CalcModel runModel_ = CalcModel::Classic;
   std::optional<MotorDesign> rated_;

@@ -81,6 +81,7 @@ Value DeviationPercent(double value, double target) {
 }
 
 const MagnetCoercivity* CoercivityOf(const RuleSettings& s, MagnetMaterial m) {
+  if (s.magnetGrade) return &*s.magnetGrade;
   switch (m) {
     case MagnetMaterial::Ferrite: return &s.ferrite;
     case MagnetMaterial::AlNiCo: return &s.alnico;

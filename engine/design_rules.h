@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -63,6 +64,8 @@ struct RuleSettings {
   std::array<RuleLimits, kRuleCount> limits{};
   double slotFillLow = 0;    // %, a fill below this is yellow (space left unused)
   MagnetCoercivity ferrite, alnico, rareEarthCobalt;
+  // The named magnet grade's coercivity, used instead of its class's; none when no grade is named.
+  std::optional<MagnetCoercivity> magnetGrade;
   double lowestAmbient = 0;  // °C, the coldest start the motor must survive
   double maxSupplyRatio = 0; // -, the highest supply over the rated voltage Un at that start
 };

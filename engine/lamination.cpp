@@ -24,7 +24,7 @@ std::span<const CurveSegment> CurveOf(const std::string& material) {
 void DesignEngine::LaminationH() {
   Yield();
   Step([&] { Set(d_.Hquery, R(0.0)); });
-  const std::span<const CurveSegment> curve = CurveOf(d_.material);
+  const std::span<const CurveSegment> curve = materials_ ? materials_->CurveOf(d_.material) : CurveOf(d_.material);
   const float b = d_.Bquery;
   if (std::isnan(b)) return;
   const auto s = std::lower_bound(curve.begin(), curve.end(), b,

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -24,6 +25,7 @@
 #include "batch/optimize.h"
 #include "batch/active_mass.h"
 #include "batch/design_run.h"
+#include "batch/material_grades.h"
 #include "batch/rules_file.h"
 #include "batch/sweep.h"
 
@@ -119,6 +121,10 @@ DesignInput DesignOf(py::handle design) {
         throw py::value_error("design key " + py::repr(k).cast<std::string>() + " is not a box name");
       }
       const std::string key = Utf8Of("design key", k);
+      if (key == "magnetGrade" || key == "brushGrade") {
+        (key == "magnetGrade" ? d.magnetGrade : d.brushGrade) = ValueText("design[\"" + key + "\"]", v, false);
+        continue;
+      }
       if (!IsDesignBoxName(key) && key != "CmbCL" && key != "model" && !IsOptionName(key)) {
         throw py::value_error("design[\"" + key + "\"]: \"" + key + "\" is not a box of a design file");
       }
@@ -169,6 +175,8 @@ py::dict DesignDict(const DesignInput& d) {
   out["magnetShape"] = std::string(NameOf(d.magnetShape));
   out["magnetMaterial"] = std::string(NameOf(d.magnetMaterial));
   out["slotShape"] = std::string(NameOf(d.slotShape));
+  if (!d.magnetGrade.empty()) out["magnetGrade"] = d.magnetGrade;
+  if (!d.brushGrade.empty()) out["brushGrade"] = d.brushGrade;
   out["model"] = std::string(ModelName(d.model));  // the design file's model line, "classic" when none
   return out;
 }
@@ -538,6 +546,21 @@ py::dict Optimize_(py::handle design, const std::string& problem, const std::str
   return out;
 }
 
+// Gives the design the library at path ("" none: the classic curves) and applies the grades it
+// names to it and to the rule settings; a bad library or an unknown grade raises ValueError.
+void UseMaterials(DesignInput& design, const std::string& path, RuleSettings& rules) {
+  if (!path.empty()) {
+    MaterialsParse parsed;
+    {
+      py::gil_scoped_release release;
+      parsed = ReadMaterialsFile(path);
+    }
+    if (!parsed.library) throw py::value_error(parsed.error);
+    design.materials = std::make_shared<const MaterialLibrary>(std::move(*parsed.library));
+  }
+  if (const std::string error = ApplyGrades(design, rules); !error.empty()) throw py::value_error(error);
+}
+
 }  // namespace
 }  // namespace tessavar
 
@@ -550,9 +573,10 @@ PYBIND11_MODULE(_core, m) {
 
   m.def("run",
         [](py::handle design, py::handle torques, bool recalc, py::handle date, py::handle rules, py::handle factors,
-           py::handle model) {
-          const DesignInput input = DesignOf(design);
+           py::handle model, const std::string& materials) {
+          DesignInput input = DesignOf(design);
           RunOptions options = RunOptionsOf(OptionsOf(torques, recalc, date, rules));
+          UseMaterials(input, materials, options.rules);
           options.factors = FactorsOf(factors);
           options.model = ModelOf(model);
           options.texts.sheet = true;
@@ -566,7 +590,7 @@ PYBIND11_MODULE(_core, m) {
           return RunToPython(out);
         },
         py::arg("design"), py::arg("torques"), py::arg("recalc"), py::arg("date"), py::arg("rules"),
-        py::arg("factors"), py::arg("model") = py::none(),
+        py::arg("factors"), py::arg("model") = py::none(), py::arg("materials") = "",
         "One run as a dict: completed, reports, values (the rated point), points (the chosen torques), "
         "sheet, summary, chart, checks.");
 
@@ -646,6 +670,14 @@ PYBIND11_MODULE(_core, m) {
         py::arg("design_text"), py::arg("threads"), py::arg("date"),
         "The design search of tessavar-calc --optimize: a dict with the command's text, the chosen "
         "evaluation and every evaluation.");
+
+  m.def("list_materials",
+        [](const std::string& path) {
+          const MaterialsParse parsed = ReadMaterialsFile(path);
+          if (!parsed.library) throw py::value_error(parsed.error);
+          return MaterialListing(*parsed.library);
+        },
+        py::arg("path"), "The library's materials as tessavar-calc --list-materials prints them.");
 
   m.attr("MAX_VARIANTS") = kMaxSweepVariants;
   m.attr("MAX_PROBLEM_BYTES") = kMaxProblemFileBytes;

@@ -18,7 +18,15 @@ import re, subprocess, sys
 text = open(sys.argv[1], encoding="utf-8").read()
 failed = 0
 for n, (lang, body) in enumerate(re.findall(r"^```(sh|python)\n(.*?)^```", text, re.S | re.M), 1):
-    cmd = ["bash", "-euo", "pipefail", "-c", body] if lang == "sh" else ["/usr/bin/python3", "-c", body]
+    if "scripts/test.sh" in body:
+        continue  # the build-and-test commands: the run that calls this script is that block
+    if lang == "sh":
+        cmd = ["bash", "-euo", "pipefail", "-c", body]
+    else:
+        # as a script file, so that Dask's worker processes can import it as a module
+        script = f"{sys.argv[2]}/readme_example_{n}.py"
+        open(script, "w", encoding="utf-8").write(body)
+        cmd = ["/usr/bin/python3", script]
     run = subprocess.run(cmd, cwd=sys.argv[2], capture_output=True, text=True, timeout=600)
     ok = run.returncode == 0
     print(f"block {n} ({lang}): {'ok' if ok else 'FAILED, exit %d' % run.returncode}")

@@ -32,7 +32,7 @@ from typing import Any, Iterable, Mapping, NamedTuple, Optional, Sequence, Union
 from . import _core
 
 __all__ = ["Calibration", "Check", "Point", "Report", "Residual", "Result", "run", "sweep", "sweep_csv", "table",
-           "read_design", "calibrate", "MAX_VARIANTS", "optimize", "Optimum"]
+           "read_design", "calibrate", "MAX_VARIANTS", "optimize", "Optimum", "list_materials"]
 
 #: The largest sweep, in variants (a larger grid is refused, as by tessavar-calc).
 MAX_VARIANTS: int = _core.MAX_VARIANTS
@@ -143,9 +143,22 @@ def read_design(design: Design) -> dict[str, str]:
     return _core.read_design(design)
 
 
+def _materials(materials: Optional[Union[str, "os.PathLike[str]"]]) -> str:
+    if materials is None:
+        return os.path.join(os.path.dirname(os.path.abspath(__file__)), "materials.ini")
+    return os.fspath(materials)
+
+
+def list_materials(materials: Optional[Union[str, "os.PathLike[str]"]] = None) -> str:
+    """The library's materials as ``tessavar-calc --list-materials`` prints them (kind, name,
+    key=value pairs, tab-separated; one line each). ``materials`` is a library file; the shipped
+    one when not given. A bad library raises ValueError naming its line."""
+    return _core.list_materials(_materials(materials))
+
+
 def run(design: Design, torques: Sequence[Union[float, str]] = (), recalc: bool = False, *,
         date: Optional[str] = None, rules: Rules = None, factors: Factors = None,
-        model: Optional[str] = None) -> Result:
+        model: Optional[str] = None, materials: Optional[Union[str, "os.PathLike[str]"]] = None) -> Result:
     """Runs one design as ``tessavar-calc DESIGN [--recalc] [--torque T]… [--rules F] [--factors F] [--model M]``.
 
     Args:
@@ -156,6 +169,9 @@ def run(design: Design, torques: Sequence[Union[float, str]] = (), recalc: bool 
         date: the sheet's date, MM-DD-YYYY; today when not given.
         rules: the design rules' limits for ``checks`` (default: the built-in ones).
         factors: calibration factors in place of the design's ``cal.*`` lines.
+        materials: the materials library file the lamination curve and the grades the design
+            names ("magnetGrade", "brushGrade") come from, as ``--materials``; the shipped one
+            when not given.
         model: "classic" or "consistent" in place of the design's ``model=`` line, as ``--model``.
 
     A design the checks refuse is not an error: the result has ``completed`` False and the report.
@@ -164,7 +180,8 @@ def run(design: Design, torques: Sequence[Union[float, str]] = (), recalc: bool 
     name, a value of the wrong type, bad text, a missing file) raises ValueError naming it; a design
     that is neither a dict nor a path raises TypeError.
     """
-    result = Result(_core.run(design, torques, bool(recalc), date or _today(), rules, factors, model))
+    result = Result(_core.run(design, torques, bool(recalc), date or _today(), rules, factors, model,
+                              _materials(materials)))
     for point in result.points:
         if point.note:
             warnings.warn(point.note, RuntimeWarning, stacklevel=2)

@@ -186,9 +186,9 @@ const CompareRow& Row(const CompareTable& table, std::string_view name) {
 }
 
 // A design against itself saved with the box texts its run filled in (the performance window's
-// brush drop, stray loss, wire and turns): the texts differ, the values the runs used do not. The one
-// exception is the classic's own: a wire the run picks records the 35 % fill it aimed at, a wire
-// typed in the fill it gives, so a design saved with its picked wire shows that fill as it is.
+// brush drop, stray loss, wire and turns): the texts differ, the values the runs used do not. The
+// slot fill is the wire's own on both sides, though the classic record keeps the 35 % it aimed at
+// for a wire the run picks.
 TEST(Compare, ADesignAgainstItselfSavedWithTheFilledTextsDiffersNowhere) {
   for (const char* example : {"ferrite-arc-pear", "flat-bottom-slot", "ring-magnet", "circular-slot-4pole"}) {
     const DesignInput design = Example(example);
@@ -212,13 +212,12 @@ TEST(Compare, ADesignAgainstItselfSavedWithTheFilledTextsDiffersNowhere) {
       const CompareTable table = CompareDesigns({{"A", design}, {"B", *reread.design}}, options);
       bool textsDiffer = false;
       for (const CompareRow& row : table.rows) {
-        const bool pickedWire = wireToo && row.name == "slotFill" && ValOf(text("TxtDm")).value_or(0) == 0;
-        EXPECT_EQ(row.differs, pickedWire && row.values[0] != row.values[1])
+        EXPECT_FALSE(row.differs)
             << example << " " << row.name << ": " << row.values[0] << " | " << row.values[1];
         textsDiffer = textsDiffer || row.values[0] != row.values[1];
       }
       if (ValOf(text("Txtujb")).value_or(0) == 0) EXPECT_TRUE(textsDiffer) << example;
-      if (!wireToo) EXPECT_EQ(CompareText(table).find("\n* "), std::string::npos) << example;
+      EXPECT_EQ(CompareText(table).find("\n* "), std::string::npos) << example;
     }
   }
 }

@@ -2,6 +2,8 @@
 // closing sequence with its two questions and the temporary files.
 #include <gtest/gtest.h>
 
+#include <QSignalSpy>
+
 #include <cctype>
 
 #include <QAction>
@@ -88,8 +90,15 @@ TEST_F(MFrmTest, MenusWithHiddenItemsAndShortcuts) {
   QStringList shownMenus;
   for (QAction* menu : window.menuBar()->actions())
     if (menu->isVisible()) shownMenus << menu->text();
-  EXPECT_EQ(shownMenus, QStringList({"文件(&F)", "设计(&D)", "帮助(&H)"}));
-  EXPECT_NE(window.findChild<QMenu*>("mnuTool"), nullptr);
+  EXPECT_EQ(shownMenus, QStringList({"文件(&F)", "工具(&T)", "设计(&D)", "帮助(&H)"}));
+  ASSERT_NE(window.findChild<QMenu*>("mnuTool"), nullptr);
+  // The tool menu holds the materials library.
+  auto* materials = window.findChild<QAction*>("mnuMaterials");
+  ASSERT_NE(materials, nullptr);
+  EXPECT_EQ(materials->text(), "材料库(&M)…");
+  QSignalSpy requested(&window, &MFrm::materialsRequested);
+  materials->trigger();
+  EXPECT_EQ(requested.count(), 1);
 }
 
 TEST_F(MFrmTest, ToolbarShowsNineButtonsWithCaptionsAndTips) {

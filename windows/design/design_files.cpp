@@ -11,6 +11,7 @@
 #include "engine/box_names.h"
 #include "engine/grade_names.h"
 #include "windows/design/frm_in_data.h"
+#include "windows/design/grade_choice.h"
 #include "windows/design/frm_vice.h"
 
 namespace tessavar {
@@ -55,6 +56,8 @@ DesignInput DesignOfWindows(const FrmInData& input, const FrmVice* vice) {
   d.slotShape = input.slotShape();
   const QComboBox* grades = input.GradeList();
   d.grade = grades->currentIndex() < 0 ? std::string() : grades->currentText().toStdString();
+  d.magnetGrade = input.Grades()->MagnetGrade();
+  d.brushGrade = input.Grades()->BrushGrade();
   return d;
 }
 
@@ -83,6 +86,8 @@ void PutDesignIntoWindows(const DesignInput& design, FrmInData& input, FrmVice& 
                                                            : -1);
   QComboBox* grades = input.GradeList();
   grades->setCurrentIndex(design.grade.empty() ? -1 : grades->findText(Q(design.grade), Qt::MatchExactly));
+  // The material grades by name; one the library does not hold is reported when the design runs.
+  input.Grades()->SetGrades(design.magnetGrade, design.brushGrade);
   for (std::string_view name : kPerformanceBoxNames) {
     const auto it = design.texts.find(name);
     if (QLineEdit* box = vice.Box(name)) box->setText(it == design.texts.end() ? QString() : QString::fromStdString(it->second));

@@ -13,12 +13,14 @@
 #include <algorithm>
 
 #include "engine/box_names.h"
+#include "windows/design/grade_choice.h"
 #include "windows/design/input_frames.h"
 #include "windows/platform/classic_frames.h"
 #include "windows/platform/dialogs.h"
 #include "windows/platform/help_viewer.h"
 #include "windows/platform/printing.h"
 #include "windows/platform/program_folder.h"
+#include "windows/platform/program_text.h"
 
 namespace tessavar {
 
@@ -106,6 +108,9 @@ void FrmInData::BuildTabs() {
 
   frames_ = std::make_unique<InputFrames>(pages[0], pages[1], font());
   grade_ = frames_->GradeList();
+  grades_ = new GradeChoice(
+      pages[0], [this](const char* box, const QString& text) { SetProgramText(Box(box), text); },
+      [this](const char* option) { Option(option)->setChecked(true); });
   warning_ = frames_->WarningLabel();
   for (const char* name : {"OptCiWa", "OptCiHuan", "OptTieYang", "OptLvnie", "OptXitu", "OptZhuanlx", "OptZhuanpd",
                            "OptZhuanyx"}) {

@@ -26,6 +26,7 @@ class QTimer;
 namespace tessavar {
 
 class Dialogs;
+class GradeChoice;
 class InputFrames;
 
 class FrmInData : public QWidget, public ReportPort {
@@ -44,6 +45,8 @@ class FrmInData : public QWidget, public ReportPort {
   QLabel* WarningLabel() const { return warning_; }
   QPushButton* NextButton() const { return next_; }
   QTimer* BlinkTimer() const { return timer_; }
+  // The materials library's magnet and brush grades chosen for the design.
+  GradeChoice* Grades() const { return grades_; }
   // The control names of the boxes, frame by frame.
   static const std::vector<std::string_view>& BoxNames();
 
@@ -81,6 +84,7 @@ class FrmInData : public QWidget, public ReportPort {
   QTabWidget* tabs_ = nullptr;
   QLabel* warning_ = nullptr;
   QComboBox* grade_ = nullptr;
+  GradeChoice* grades_ = nullptr;  // owned by the first tab's page
   QPushButton* next_ = nullptr;
   QTimer* timer_ = nullptr;
   bool blink_ = false;

@@ -122,7 +122,7 @@ void MFrm::CreateMenus() {
         {"MnuExportPdf", "导出为 PDF(&X)…", 0, true, &MFrm::ExportPdf},
         {"mnuline2", nullptr, 0, true, nullptr},
         {"MnuExit", "退出(&E)", 0, true, nullptr}}},
-      {"mnuTool", "工具(&T)", false, {}},
+      {"mnuTool", "工具(&T)", true, {{"mnuMaterials", "材料库(&M)…", 0, true, nullptr}}},
       {"mnuDesign", "设计(&D)", true,
        {{"mnuXuanxing", "选型(&X)", 0, false, nullptr},
         {"mnuSheet", "冲片(&S)", 0, false, nullptr},
@@ -160,6 +160,7 @@ void MFrm::CreateMenus() {
       else if (name == QLatin1String("mnuCheck")) connect(action, &QAction::triggered, this, &MFrm::checkRequested);
       else if (name == QLatin1String("mnuLimits")) connect(action, &QAction::triggered, this, &MFrm::limitsRequested);
       else if (name == QLatin1String("mnuCalibrate")) connect(action, &QAction::triggered, this, &MFrm::calibrateRequested);
+      else if (name == QLatin1String("mnuMaterials")) connect(action, &QAction::triggered, this, &MFrm::materialsRequested);
       else if (name == QLatin1String("mnuOptimize")) connect(action, &QAction::triggered, this, &MFrm::optimizeRequested);
     }
     if (menu->objectName() == QLatin1String("mnuDesign")) CreateModelMenu(menu);

@@ -61,6 +61,7 @@ class MFrm : public QMainWindow {
   void checkRequested();   // "设计检查(&K)" (F6)
   void limitsRequested();  // "设计检查限值(&L)…"
   void calibrateRequested();  // "校准(&J)" of the design menu
+  void materialsRequested();  // "材料库(&M)…" of the tool menu
   void modelChosen(tessavar::CalcModel model);  // 设计 → 计算模型 → 经典 / 一致 chosen by the designer
   void optimizeRequested();   // "寻优(&O)…" of the design menu
   void ended();  // the program ends: every other window goes with it

@@ -20,6 +20,7 @@
 #include "windows/design/design_check.h"
 #include "windows/records/store_location.h"
 #include "windows/design/frm_in_data.h"
+#include "windows/design/grade_choice.h"
 #include "windows/design/frm_vice.h"
 #include "windows/platform/dialogs.h"
 #include "windows/platform/help_viewer.h"
@@ -64,6 +65,8 @@ Workbench::Workbench(Dialogs& dialogs, QObject* parent, std::function<std::files
   connect(mfrm_.get(), &MFrm::limitsRequested, this, &Workbench::EditRuleLimits);
   ruleSettings_ = LoadUserRuleSettings();
   connect(mfrm_.get(), &MFrm::calibrateRequested, this, &Workbench::ShowCalibration);
+  connect(mfrm_.get(), &MFrm::materialsRequested, this, &Workbench::EditMaterials);
+  LoadMaterials();
   connect(mfrm_.get(), &MFrm::modelChosen, this, &Workbench::ChooseModel);
   connect(mfrm_.get(), &MFrm::optimizeRequested, this, &Workbench::ShowOptimize);
   connect(mfrm_.get(), &MFrm::ended, this, &Workbench::EndProgram);
@@ -87,6 +90,7 @@ FrmInData* Workbench::inputWindow(bool load) {
     inData_->setAttribute(Qt::WA_DeleteOnClose);
     connect(inData_, &FrmInData::nextRequested, this, &Workbench::RunDesign);
     connect(inData_, &FrmInData::statusHint, mfrm_.get(), &MFrm::SetHint);
+    inData_->Grades()->SetLibrary(materials_);
   }
   return inData_;
 }
@@ -126,6 +130,7 @@ void Workbench::RunDesign() {
   // The engine does not yield; a second press while a run shows a message box is ignored, and so is
   // a press while a routine of the performance window still uses the engine.
   if (busy_ || (vice_ && vice_->Busy())) return;
+  if (!PrepareGrades()) return;
   busy_ = true;
   DesignEngine::RunOutcome outcome = DesignEngine::RunOutcome::Stopped;
   {
@@ -184,7 +189,7 @@ void Workbench::EditRuleLimits() {
 }
 
 void Workbench::RefreshCheck() {
-  if (check_) check_->ShowResults(EvaluateDesignRules(engine_.RatedRecord(), ruleSettings_));
+  if (check_) check_->ShowResults(EvaluateDesignRules(engine_.RatedRecord(), EffectiveRuleSettings()));
 }
 
 void Workbench::ShowManager() {
@@ -259,6 +264,7 @@ bool Workbench::SaveDesign() {
       dialogs_.Message(vice_, QString::fromStdString(e.message), QStringLiteral("错误"), Dialogs::Icon::Exclamation,
                        Dialogs::Buttons::Ok);
     }
+    SaveStoredGrades(path, *added);
   }
   return true;
 }
@@ -266,7 +272,9 @@ bool Workbench::SaveDesign() {
 FrmInData& Workbench::ReloadInputWindow() {
   UnloadInputWindow();
   LoadStoredCalibration();
-  return *inputWindow();
+  FrmInData& input = *inputWindow();
+  LoadStoredGrades(input);
+  return input;
 }
 
 std::filesystem::path Workbench::StorePath() const { return storePath_ ? storePath_() : StoreLocation(); }

@@ -82,6 +82,12 @@ class Workbench : public QObject,
   // "设计检查限值(&L)…": edits the limits, keeps them in the user's settings, checks anew.
   void EditRuleLimits();
   const RuleSettings& ruleSettings() const { return ruleSettings_; }
+  // The limits the design check uses: the settings with the chosen grades' coercivity and brush limits.
+  RuleSettings EffectiveRuleSettings();
+  // "材料库(&M)…": the library's tables; OK saves them to the user's library and uses them from then on.
+  void EditMaterials();
+  const MaterialLibrary* materials() const { return materials_.get(); }
+  QString MaterialsPath() const { return materialsPath_; }
   // The rules of the record as it stands, into the check window if it is open.
   void RefreshCheck();
 
@@ -119,6 +125,13 @@ class Workbench : public QObject,
   void ChooseModel(CalcModel model);
   std::filesystem::path StorePath() const;
   QLineEdit* BoxOf(std::string_view control, bool load);
+  // The user's materials library into the engine and the input window (workbench_materials.cpp).
+  void LoadMaterials();
+  // Before a design run: an unknown chosen grade is reported (false: no run); a brush grade's drop
+  // goes into an empty brush-drop box.
+  bool PrepareGrades();
+  void SaveStoredGrades(const std::filesystem::path& store, std::int64_t record);
+  void LoadStoredGrades(FrmInData& input);
 
   Dialogs& dialogs_;
   FileSheetPort sheetFiles_;
@@ -129,6 +142,8 @@ class Workbench : public QObject,
   QPointer<FrmVice> vice_;
   QPointer<FrmCheck> check_;
   RuleSettings ruleSettings_;
+  std::shared_ptr<const MaterialLibrary> materials_;  // the user's library; none when unreadable
+  QString materialsPath_;                            // the user's library file
   QPointer<FrmCalibrate> calibrate_;
   QPointer<FrmOptimize> optimize_;
   std::function<std::filesystem::path()> storePath_;
