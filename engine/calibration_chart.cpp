@@ -1,8 +1,9 @@
 #include "engine/calibration_chart.h"
 
+#include "common/numeric_text.h"
+
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 namespace tessavar {
 
@@ -42,11 +43,7 @@ void RestoreTwips(OutputSurface& s, Rgb pen) {
   s.SetFontSize(9);
 }
 
-std::string Label(double v) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%.4g", v);
-  return buf;
-}
+std::string Label(double v) { return GeneralNumber(v, 4); }
 
 }  // namespace
 
