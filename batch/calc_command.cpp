@@ -165,6 +165,28 @@ int RunCalibrateCommand(const DesignInput& design, const CliArgs& cli) {
                                                                                                                 : 1;
 }
 
+// --factors FILE replaces the design's own cal.* lines whole (a factor the file leaves out is at its
+// default, not the design's), and says so when the design had any. False after a message: the file
+// cannot be read.
+bool ApplyFactorsFile(const std::string& path, DesignInput& design) {
+  const FactorsParse factors = ReadFactorsFile(path);
+  if (!factors.factors) {
+    std::fprintf(stderr, "tessavar-calc: %s\n", factors.error.c_str());
+    return false;
+  }
+  std::string replaced;
+  for (const std::string& origin : design.calibrationOrigin) {
+    if (!origin.empty()) replaced += (replaced.empty() ? "" : ", ") + origin;
+  }
+  if (!replaced.empty()) {
+    std::fprintf(stderr, "tessavar-calc: the factors of %s replace the design's own cal.* lines (%s)\n", path.c_str(),
+                 replaced.c_str());
+  }
+  design.calibration = *factors.factors;
+  design.calibrationOrigin = factors.origin;
+  return true;
+}
+
 // The design of the run: the design file, or the stored design --store FILE --record N.
 DesignParse LoadDesign(const CliArgs& cli) {
   if (cli.storePath.empty()) return ReadDesignFile(cli.designPath);
@@ -214,16 +236,13 @@ int RunCompareCommand(const CliArgs& cli) {
       designs.push_back({"记录 " + std::to_string(number), std::move(*pick.design)});
     }
   }
-  if (!cli.factors.empty()) {
-    const FactorsParse factors = ReadFactorsFile(cli.factors);
-    if (!factors.factors) {
-      std::fprintf(stderr, "tessavar-calc: %s\n", factors.error.c_str());
+  for (ComparedDesign& d : designs) {
+    if (cli.model) d.design.model = *cli.model;  // before the factors' check, which depends on the model
+    if (!cli.factors.empty() && !ApplyFactorsFile(cli.factors, d.design)) return 1;
+    if (const std::string why = CheckDesignFactors(d.design, cli.options); !why.empty()) {
+      std::fprintf(stderr, "tessavar-calc: %s\n", why.c_str());
       return 1;
     }
-    for (ComparedDesign& d : designs) d.design.calibration = *factors.factors;
-  }
-  if (cli.model) {
-    for (ComparedDesign& d : designs) d.design.model = *cli.model;
   }
   const CompareTable table = CompareDesigns(designs, cli.options);
   Write(stderr, table.reports);
@@ -286,13 +305,10 @@ int RunCalcCommand(int argc, char** argv, const PictureWriter& pictures) {
   if (cli.model) design.design->model = *cli.model;
   cli.options.date = cli.date ? *cli.date : TodayText();
   if (!cli.calibrate.empty()) return RunCalibrateCommand(*design.design, cli);
-  if (!cli.factors.empty()) {
-    const FactorsParse factors = ReadFactorsFile(cli.factors);
-    if (!factors.factors) {
-      std::fprintf(stderr, "tessavar-calc: %s\n", factors.error.c_str());
-      return 1;
-    }
-    design.design->calibration = *factors.factors;
+  if (!cli.factors.empty() && !ApplyFactorsFile(cli.factors, *design.design)) return 1;
+  if (const std::string why = CheckDesignFactors(*design.design, cli.options); !why.empty()) {
+    std::fprintf(stderr, "tessavar-calc: %s\n", why.c_str());
+    return 1;
   }
   if (!cli.sweeps.empty()) return RunSweepCommand(*design.design, cli);
   if (!cli.optimize.empty()) return RunOptimizeCommand(*design.design, cli);

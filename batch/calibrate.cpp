@@ -1,8 +1,8 @@
 #include "batch/calibrate.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
-#include <algorithm>
 #include <cmath>
 #include <sstream>
 
@@ -44,21 +44,10 @@ constexpr std::array<Column, 4> kColumns = {{
 }};
 
 std::string_view Trim(std::string_view s) {
-  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '"'; };
+  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
   while (!s.empty() && blank(s.front())) s.remove_prefix(1);
   while (!s.empty() && blank(s.back())) s.remove_suffix(1);
   return s;
-}
-
-std::vector<std::string_view> SplitFields(std::string_view line, char sep) {
-  std::vector<std::string_view> out;
-  while (true) {
-    const std::size_t at = line.find(sep);
-    out.push_back(Trim(line.substr(0, at)));
-    if (at == std::string_view::npos) break;
-    line.remove_prefix(at + 1);
-  }
-  return out;
 }
 
 // "T [g·cm]", "T(g.cm)", "T/g·cm", "T（g·cm）": the letter and the unit between the brackets.
@@ -134,25 +123,42 @@ MeasurementsParse ParseMeasurementsCsv(std::string_view bytes) {
     return out;
   };
 
-  std::istringstream lines(text);
-  std::string line;
-  std::size_t lineNo = 0;
+  // The separator is the header's: the first of comma, semicolon and tab found on its line.
+  std::string_view firstLine = text;
+  while (true) {
+    const std::size_t end = firstLine.find('\n');
+    const std::string_view line = Trim(firstLine.substr(0, end));
+    if (!line.empty() && line.front() != '#') {
+      firstLine = line;
+      break;
+    }
+    if (end == std::string_view::npos) {
+      firstLine = {};
+      break;
+    }
+    firstLine.remove_prefix(end + 1);
+  }
+  const char sep = firstLine.find(',') != std::string_view::npos   ? ','
+                   : firstLine.find(';') != std::string_view::npos ? ';'
+                                                                   : '\t';
+  const CsvRead read = ReadCsvRecords(text, sep);
+  if (!read.error.empty()) {
+    out.error = read.error;
+    return out;
+  }
+
   std::array<int, 4> columnOf{-1, -1, -1, -1};  // position of U, T, n, I in a row
   std::array<double, 4> scale{1, 1, 1, 1};
-  char sep = ',';
+  std::size_t headerFields = 0;
   bool haveHeader = false;
   std::string assumed;
   Measurements m;
-  bool haveU = false;
-  while (std::getline(lines, line)) {
-    ++lineNo;
-    const std::string_view row = Trim(line);
-    if (row.empty() || row.front() == '#') continue;
+  for (const CsvRow& csvRow : read.rows) {
+    const std::size_t lineNo = csvRow.line;
+    if (Trim(csvRow.fields.front()).substr(0, 1) == "#") continue;
+    std::vector<std::string_view> cells;
+    for (const std::string& f : csvRow.fields) cells.push_back(Trim(f));
     if (!haveHeader) {
-      sep = row.find(',') != std::string_view::npos   ? ','
-            : row.find(';') != std::string_view::npos ? ';'
-                                                      : '\t';
-      const auto cells = SplitFields(row, sep);
       for (std::size_t pos = 0; pos < cells.size(); ++pos) {
         char name = 0;
         std::string_view unit;
@@ -189,28 +195,31 @@ MeasurementsParse ParseMeasurementsCsv(std::string_view bytes) {
                                   " 列（需要 U、T、n、I 四列）。");
         }
       }
+      headerFields = cells.size();
       haveHeader = true;
       continue;
     }
-    const auto cells = SplitFields(row, sep);
+    // A row with more or fewer fields than the header: a decimal comma, a stray separator or a
+    // missing value; guessing which would fit numbers that were never measured.
+    if (cells.size() != headerFields) {
+      return fail(lineNo, "有 " + std::to_string(cells.size()) + " 个字段，表头有 " + std::to_string(headerFields) +
+                              " 个（小数点须用“.”；含逗号的值不能拆开）。");
+    }
     std::array<double, 4> v{};
     for (std::size_t c = 0; c < kColumns.size(); ++c) {
-      const auto pos = static_cast<std::size_t>(columnOf[c]);
-      const auto value = pos < cells.size() ? ParseStrictNumber(cells[pos]) : std::nullopt;
+      const std::string_view cell = cells[static_cast<std::size_t>(columnOf[c])];
+      const auto value = ParseStrictNumber(cell);
       if (!value) {
-        return fail(lineNo, std::string(kColumns[c].quantity) + "“" + std::string(pos < cells.size() ? cells[pos] : "") +
-                                "”不是数字。");
+        const bool comma = cell.find(',') != std::string_view::npos;
+        return fail(lineNo, std::string(kColumns[c].quantity) + "“" + std::string(cell) + "”不是数字" +
+                                (comma ? "（小数点须用“.”）。" : "。"));
       }
       v[c] = *value * scale[c];
     }
-    if (!haveU) {
-      m.U = v[0];
-      haveU = true;
-    } else if (std::fabs(v[0] - m.U) > 1e-6 * std::fabs(m.U)) {
-      return fail(lineNo, "电压 " + GeneralNumber(v[0], 6) + " V 与前面的 " + GeneralNumber(m.U, 6) + " V 不同：所有点须在同一电压下测得。");
-    }
     if (m.points.size() >= kMaxPoints) return fail(lineNo, "测量点太多。");
-    m.points.push_back({v[1], v[2], v[3]});
+    MeasuredPoint p{v[0], v[1], v[2], v[3], static_cast<int>(lineNo)};
+    if (std::string why = ImplausibleValue(p); !why.empty()) return fail(lineNo, why);
+    m.points.push_back(p);
   }
   if (!haveHeader) {
     out.error = "测量文件是空的：需要表头 U [V],T [g·cm],n [r/min],I [A] 和测量点。";
@@ -220,7 +229,9 @@ MeasurementsParse ParseMeasurementsCsv(std::string_view bytes) {
     out.error = "测量文件只有表头，没有测量点。";
     return out;
   }
-  out.notice = "读入 " + std::to_string(m.points.size()) + " 个测量点（U = " + GeneralNumber(m.U, 6) + " V，编码 " + out.encoding + "）";
+  std::string voltages;
+  for (double u : m.Voltages()) voltages += (voltages.empty() ? "" : "、") + GeneralNumber(u, 6);
+  out.notice = "读入 " + std::to_string(m.points.size()) + " 个测量点（U = " + voltages + " V，编码 " + out.encoding + "）";
   if (!assumed.empty()) out.notice += "；未注明单位：" + assumed;
   out.notice += "。";
   out.measurements = std::move(m);
@@ -243,7 +254,7 @@ MeasurementsParse ReadMeasurementsFile(const std::string& path) {
 std::string MeasurementsCsv(const Measurements& m) {
   std::string out = CsvRecord({"U [V]", "T [g·cm]", "n [r/min]", "I [A]"});
   for (const MeasuredPoint& p : m.points) {
-    out += CsvRecord({G9(m.U), G9(p.T), G9(p.n), G9(p.I)});
+    out += CsvRecord({G9(p.U), G9(p.T), G9(p.n), G9(p.I)});
   }
   return out;
 }
@@ -251,6 +262,7 @@ std::string MeasurementsCsv(const Measurements& m) {
 FactorsParse ParseFactorsText(std::string_view text, std::string_view fileName) {
   FactorsParse out;
   CalibrationFactors f;
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
   std::size_t lineNo = 0;
   while (!text.empty()) {
     ++lineNo;
@@ -259,13 +271,21 @@ FactorsParse ParseFactorsText(std::string_view text, std::string_view fileName) 
     text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
     if (line.empty() || line.front() == '#') continue;
     const std::size_t eq = line.find('=');
+    const std::string here = std::string(fileName) + ":" + std::to_string(lineNo);
     std::string message;
     if (eq == std::string_view::npos || line.substr(0, 4) != "cal.") {
       message = "expected cal.NAME=value";
     } else if (SetFactorText(f, line.substr(4, eq - 4), line.substr(eq + 1), &message)) {
-      continue;
+      const auto factor = static_cast<std::size_t>(
+          std::find(kFactorNames.begin(), kFactorNames.end(), line.substr(4, eq - 4)) - kFactorNames.begin());
+      if (out.origin[factor].empty()) {
+        out.origin[factor] = here;
+        continue;
+      }
+      message = std::string(line.substr(0, eq)) + " is given twice (first on " + out.origin[factor] + ")";
     }
-    out.error = std::string(fileName) + ":" + std::to_string(lineNo) + ": " + message;
+    out.error = here + ": " + message;
+    out.origin = {};
     return out;
   }
   out.factors = f;
@@ -275,11 +295,11 @@ FactorsParse ParseFactorsText(std::string_view text, std::string_view fileName) 
 FactorsParse ReadFactorsFile(const std::string& path) {
   std::string error;
   const auto bytes = ReadSmallFile(path, kMaxMeasurementBytes, &error);
-  if (!bytes) return FactorsParse{std::nullopt, error};
+  if (!bytes) return FactorsParse{std::nullopt, {}, error};
   return ParseFactorsText(*bytes, path);
 }
 
-CalibrationRun RunCalibration(const DesignInput& design, const BatchOptions& options, const Measurements& m) {
+CalibrationRun RatedConstants(const DesignInput& design, const BatchOptions& options) {
   CalibrationRun run;
   RunOptions classic = RunOptionsOf(options);
   classic.torques.clear();
@@ -292,27 +312,66 @@ CalibrationRun RunCalibration(const DesignInput& design, const BatchOptions& opt
     return run;
   }
   run.constants = ModelConstants::Of(result.rated.values, design.model);
+  return run;
+}
+
+CalibrationRun RunCalibration(const DesignInput& design, const BatchOptions& options, const Measurements& m) {
+  CalibrationRun run = RatedConstants(design, options);
+  if (run.exitCode != 0) return run;
   run.result = Calibrate(run.constants, m);
   if (!run.result.factors) run.exitCode = 3;
   return run;
 }
 
+std::string CheckDesignFactors(const DesignInput& design, const BatchOptions& options) {
+  const CalibrationFactors& f = design.calibration;
+  if (f.ujb == 0 && (design.model != CalcModel::Consistent || f.ct == 1.0)) return {};
+  ModelConstants c;
+  c.model = design.model;
+  if (f.ujb != 0) {
+    const CalibrationRun rated = RatedConstants(design, options);
+    if (rated.exitCode != 0) return {};  // the run itself will say why it stops
+    c = rated.constants;
+  }
+  std::size_t factor = 0;
+  const std::string why = FactorsOutsideBounds(c, f, &factor);
+  if (why.empty()) return {};
+  const std::string& origin = design.calibrationOrigin[factor];
+  return (origin.empty() ? std::string() : origin + ": ") + why;
+}
+
+std::string PoorFitWarning(const CalibrationResult& r) {
+  if (!r.PoorFit()) return {};
+  return "the model does not fit the points (rms " + GeneralNumber(r.rmsPercent, 3) + " % > " +
+         GeneralNumber(kPoorFitPercent, 6) +
+         " %): check that they were measured on this design (winding, magnet, air gap), that each stall point was "
+         "taken cold and quickly, and the columns' units; the factors above describe the points poorly";
+}
+
 std::string CalibrationText(const CalibrationResult& r, const Measurements& m) {
-  std::string out = "# " + std::to_string(m.points.size()) + " points at U = " + GeneralNumber(m.U, 6) + " V, " +
-                    std::to_string(r.iterations) + " iterations, rms relative error " +
-                    FixedNumber(100 * r.rmsError, 4) + " %\n";
-  for (std::size_t i = 0; i < kFactorNames.size(); ++i) {
+  std::string voltages;
+  for (double u : m.Voltages()) voltages += (voltages.empty() ? "" : ", ") + GeneralNumber(u, 6);
+  std::string out = "# " + std::to_string(m.points.size()) + " points at U = " + voltages + " V, " +
+                    (r.model == CalcModel::Consistent ? "consistent model, " : "") + std::to_string(r.iterations) +
+                    " iterations\n";
+  for (std::size_t i : r.fitted) {
     out += "cal." + std::string(kFactorNames[i]) + "=" + G9(FactorByIndex(*r.factors, i));
     out += r.atBound[i] ? "\n# cal." + std::string(kFactorNames[i]) + " rests on a bound of the fit\n" : "\n";
   }
-  out += "# point kind        T[g·cm]     n[r/min]        I[A]   model n|T     model I  err n|T[%]  err I[%]\n";
+  out += "# rms=" + GeneralNumber(r.rmsPercent, 6) + " %\n";
+  for (std::size_t i : r.fitted) {
+    out += "# se cal." + std::string(kFactorNames[i]) + "=" + GeneralNumber(r.standardError[i], 3) + "\n";
+  }
+  if (const std::string warning = PoorFitWarning(r); !warning.empty()) out += "# warning: " + warning + "\n";
+  out += "# point kind      U[V]      T[g·cm]     n[r/min]        I[A]   model n|T     model I  err n|T[%]  err I[%]\n";
   // An error that rounds to zero prints as 0, not -0.
   const auto percent = [](double e) { return std::fabs(e) < 5e-7 ? 0.0 : 100 * e; };
   for (std::size_t i = 0; i < r.residuals.size(); ++i) {
     const PointResidual& p = r.residuals[i];
     std::string kind = KindName(p.kind);
     kind.resize(std::max<std::size_t>(kind.size(), 7), ' ');
-    out += "# " + PadLeft(std::to_string(i + 1), 5) + " " + kind + " " + PadLeft(GeneralNumber(p.measured.T, 6), 12) +
+    out += "# " + PadLeft(std::to_string(i + 1), 5) + " " + kind + " " + PadLeft(GeneralNumber(p.measured.U, 4), 7) +
+           " " + PadLeft(GeneralNumber(p.measured.T, 6), 12) +
            " " + PadLeft(GeneralNumber(p.measured.n, 6), 12) + " " + PadLeft(GeneralNumber(p.measured.I, 6), 11) +
            " " + PadLeft(GeneralNumber(p.modelFirst, 6), 11) + " " + PadLeft(GeneralNumber(p.modelI, 6), 11) + " " +
            PadLeft(FixedNumber(percent(p.errorFirst), 4), 10) + " " + PadLeft(FixedNumber(percent(p.errorI), 4), 9) +
@@ -322,17 +381,22 @@ std::string CalibrationText(const CalibrationResult& r, const Measurements& m) {
 }
 
 std::string CalibrationCsv(const CalibrationResult& r) {
-  std::string out = CsvRecord({"name", "point", "measured", "model", "error [%]"});
-  for (std::size_t i = 0; i < kFactorNames.size(); ++i) {
-    out += CsvRecord({"cal." + std::string(kFactorNames[i]), "", "", G9(FactorByIndex(*r.factors, i)), ""});
+  std::string out = CsvRecord({"name", "point", "U [V]", "measured", "model", "error [%]", "se", "rms [%]", "warning"});
+  const std::string rms = G9(r.rmsPercent);
+  const std::string warning = PoorFitWarning(r);
+  for (std::size_t i : r.fitted) {
+    out += CsvRecord({"cal." + std::string(kFactorNames[i]), "", "", "", G9(FactorByIndex(*r.factors, i)), "",
+                      G9(r.standardError[i]), rms, warning});
   }
   for (std::size_t i = 0; i < r.residuals.size(); ++i) {
     const PointResidual& p = r.residuals[i];
     const std::string point = std::to_string(i + 1);
+    const std::string U = G9(p.measured.U);
     const bool stall = p.kind == PointKind::Stall;
-    out += CsvRecord({stall ? "T [g·cm]" : "n [r/min]", point, G9(stall ? p.measured.T : p.measured.n),
-                      G9(p.modelFirst), FixedNumber(100 * p.errorFirst, 6)});
-    out += CsvRecord({"I [A]", point, G9(p.measured.I), G9(p.modelI), FixedNumber(100 * p.errorI, 6)});
+    out += CsvRecord({stall ? "T [g·cm]" : "n [r/min]", point, U, G9(stall ? p.measured.T : p.measured.n),
+                      G9(p.modelFirst), FixedNumber(100 * p.errorFirst, 6), "", rms, warning});
+    out += CsvRecord({"I [A]", point, U, G9(p.measured.I), G9(p.modelI), FixedNumber(100 * p.errorI, 6), "", rms,
+                      warning});
   }
   return out;
 }

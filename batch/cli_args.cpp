@@ -292,9 +292,14 @@ const std::vector<CliOption>& CliOptions() {
       {"--svg", "FILE", "draw the chart as an SVG picture", TakeFile},
       {"--pdf", "FILE", "draw the chart as a PDF page", TakeFile},
       {"--size", "WxH", "size of the chart pictures in pixels (default 513x281)", TakeSize},
-      {"--calibrate", "MEASURED.csv", "fit the calibration factors to bench points (U,T,n,I) and print them",
+      {"--calibrate", "MEASURED.csv",
+       "fit the calibration factors to bench points (U,T,n,I; one or several voltages) and print them with\n"
+       "                          their standard errors and the fit's rms",
        TakeFile},
-      {"--factors", "FILE", "apply the calibration factors of FILE (cal.NAME=value lines) to the run", TakeFile},
+      {"--factors", "FILE",
+       "apply the calibration factors of FILE (cal.NAME=value lines) to the run; they replace the design's\n"
+       "                          own cal.* lines whole (a factor FILE leaves out is at its default)",
+       TakeFile},
       {"--optimize", "PROBLEM.ini", "search the boxes the problem varies for the best design; print it",
        TakeOptimize},
       {"--store", "FILE", "the design store (vokt.mdb) for --record and --list", TakeFile},
@@ -330,7 +335,11 @@ std::string HelpText() {
   text +=
       "\nExit status: 0 done, 2 stopped by a check of the design (its report on standard error),\n"
       "1 a usage or file error, 3 measured points refused by --calibrate, 4 no design of --optimize\n"
-      "kept the constraints.\n";
+      "kept the constraints.\n"
+      "\nCalibration factors (cal.phi, cal.ct, cal.r, cal.ujb, cal.p0) come from the design file's cal.* lines or,\n"
+      "with --factors, from that file alone. A factor given twice in one file is refused naming both lines;\n"
+      "a factor outside the fit's own bounds (scales 0.3 to 3, brush drop 0 to Un/2; cal.ct 1 in the\n"
+      "consistent model) is refused naming its line.\n";
   return text;
 }
 

@@ -18,3 +18,24 @@ std::string CsvField(std::string_view text);
 std::string CsvRecord(const std::vector<std::string>& fields);
 
 }  // namespace tessavar
+
+namespace tessavar {
+
+// One record read back: its fields (quotes removed, doubled quotes made single) and the line it
+// starts on (1 for the first).
+struct CsvRow {
+  std::size_t line = 0;
+  std::vector<std::string> fields;
+};
+
+struct CsvRead {
+  std::vector<CsvRow> rows;
+  std::string error;  // "第 N 行：…" when a quoted field does not end; rows read so far are kept
+};
+
+// Reads records separated by sep (',' ';' or tab) as RFC 4180 has them: a field may be quoted and
+// then hold the separator, line ends and doubled quotes. Lines of white space only are skipped; CR
+// LF ends a record as LF does.
+CsvRead ReadCsvRecords(std::string_view text, char sep);
+
+}  // namespace tessavar

@@ -144,6 +144,11 @@ DesignParse ParseDesignText(std::string_view text, std::string_view fileName) {
     } else if (name.substr(0, 4) == "cal.") {
       std::string message;
       if (!SetFactorText(d.calibration, name.substr(4), value, &message)) return fail(message);
+      const auto factor = static_cast<std::size_t>(
+          std::find(kFactorNames.begin(), kFactorNames.end(), name.substr(4)) - kFactorNames.begin());
+      std::string& origin = d.calibrationOrigin[factor];
+      if (!origin.empty()) return fail(std::string(name) + " is given twice (first on " + origin + ")");
+      origin = std::string(fileName) + ":" + std::to_string(lineNo);
     } else if (name == "model") {
       const std::optional<CalcModel> model = ModelOfName(value);
       if (!model) return fail("model must be classic or consistent, not \"" + Shown(value) + "\"");

@@ -7,11 +7,14 @@
 // is everything after the first '=' as it stands, only a trailing CR dropped. A byte-order mark
 // first is skipped; a text that is not UTF-8 is refused with the first line holding a bad byte.
 // Lines "cal.NAME=value" carry the calibration factors (phi, ct, r, ujb, p0); a design without them
-// runs uncalibrated. A line "model=consistent" runs the consistent model; "model=classic" or no line
-// the classic one. Lines "magnetGrade=NAME" and "brushGrade=NAME" name grades of the materials
-// library (batch/material_grades.h applies them); blanks around the name are dropped.
+// runs uncalibrated. A factor given on two lines is refused naming both (unlike a box, whose last
+// line counts): two fits pasted into one file are a mistake, not an update. A line "model=consistent"
+// runs the consistent model; "model=classic" or no line the classic one. Lines "magnetGrade=NAME"
+// and "brushGrade=NAME" name grades of the materials library (batch/material_grades.h applies them);
+// blanks around the name are dropped.
 #pragma once
 
+#include <array>
 #include <map>
 #include <memory>
 #include <optional>
@@ -35,6 +38,9 @@ struct DesignInput {
   SlotShape slotShape = SlotShape::Pear;
   std::string grade = "DR510-50";
   CalibrationFactors calibration;  // "cal.*" lines
+  // Where each factor came from, "FILE:LINE" (a cal. line of the design, or of a --factors file that
+  // replaced them); empty: not given.
+  std::array<std::string, kFactorCount> calibrationOrigin;
   std::string magnetGrade;         // "magnetGrade=" line: a magnet grade of the materials library; "" none
   std::string brushGrade;          // "brushGrade=" line: a brush grade of the materials library; "" none
   // The library the lamination curves of a run come from (and the grades, see batch/material_grades.h);

@@ -11,6 +11,7 @@ int NumericText(const uint8_t* data, size_t size);
 int DesignFile(const uint8_t* data, size_t size);
 int DesignRun(const uint8_t* data, size_t size);
 int FindCriteria(const uint8_t* data, size_t size);
+int BenchCsv(const uint8_t* data, size_t size);
 
 // A condition the code under test promised: abort so that the fuzzer keeps the input.
 void Require(bool condition, const char* what);

@@ -514,19 +514,22 @@ py::dict CalibrationToPython(const CalibrationRun& run, const Measurements& m, c
     out["csv"] = "";
     return out;
   }
-  py::dict factors;
-  for (std::size_t i = 0; i < kFactorNames.size(); ++i) {
+  py::dict factors, standardErrors;
+  for (std::size_t i : r.fitted) {
     factors[py::str(std::string(kFactorNames[i]))] = FactorByIndex(*r.factors, i);
+    standardErrors[py::str(std::string(kFactorNames[i]))] = r.standardError[i];
   }
   out["factors"] = factors;
+  out["standard_errors"] = standardErrors;
   py::list residuals;
   for (const PointResidual& p : r.residuals) {
     const char* kind = p.kind == PointKind::NoLoad ? "no-load" : p.kind == PointKind::Stall ? "stall" : "load";
     residuals.append(py::make_tuple(kind, p.measured.T, p.measured.n, p.measured.I, p.modelFirst, p.modelI,
-                                    p.errorFirst, p.errorI));
+                                    p.errorFirst, p.errorI, p.measured.U));
   }
   out["residuals"] = residuals;
-  out["rms_error"] = r.rmsError;
+  out["rms"] = r.rmsPercent;
+  out["warning"] = PoorFitWarning(r);
   out["iterations"] = r.iterations;
   py::list atBound;
   for (std::size_t i = 0; i < kFactorNames.size(); ++i) {

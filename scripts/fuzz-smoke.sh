@@ -6,7 +6,7 @@ set -uo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-30}
 build_dir=${TESSAVAR_FUZZ_BUILD_DIR:-build-fuzz}
-targets=(numeric_text design_file design_run find_criteria)
+targets=(numeric_text design_file design_run find_criteria bench_csv)
 
 if ! command -v clang++-14 >/dev/null; then
   echo "fuzz-smoke: SKIP (clang++-14 not installed)"

@@ -270,6 +270,7 @@ class Residual(NamedTuple):
     model_I: float      #: the model's current, A
     error_first: float  #: (model - measured) / measured of the speed or torque
     error_I: float      #: the same of the current
+    U: float            #: the point's voltage, V
 
 
 class Calibration:
@@ -278,24 +279,28 @@ class Calibration:
     Attributes:
         fitted: whether factors were found (False: the design run stopped, see ``reports``, or the
             points were refused, see ``refusal``).
-        factors: the factors by name (``phi``, ``ct``, ``r``, ``ujb``, ``p0``), ready for
-            ``run(..., factors=...)``; None when not fitted.
+        factors: the fitted factors by name (``phi``, ``ct``, ``r``, ``ujb``, ``p0``; no ``ct`` in the
+            consistent model), ready for ``run(..., factors=...)``; None when not fitted.
+        standard_errors: each fitted factor's standard error, by name.
         residuals: one :class:`Residual` per measured point.
-        rms_error: the root mean square of the relative errors; iterations: of the fit;
+        rms: the ``# rms`` of ``--calibrate`` in %; warning: its ``# warning:`` text, empty when the
+            model fits the points; iterations: of the fit;
         at_bound: the factors that ended on a bound of the fit.
         text: what ``--calibrate`` prints (a factors file with the residuals as ``#`` lines);
         csv: what ``--calibrate --csv`` prints.
         notice: the line on the points read; reports: the design run's report lines.
     """
 
-    __slots__ = ("fitted", "factors", "residuals", "rms_error", "iterations", "at_bound", "text", "csv",
-                 "notice", "reports", "refusal")
+    __slots__ = ("fitted", "factors", "standard_errors", "residuals", "rms", "warning", "iterations", "at_bound",
+                 "text", "csv", "notice", "reports", "refusal")
 
     def __init__(self, raw: Mapping[str, Any]) -> None:
         self.fitted: bool = raw["fitted"]
         self.factors: Optional[dict[str, float]] = raw["factors"]
         self.residuals: list[Residual] = [Residual(*r) for r in raw["residuals"]]
-        self.rms_error: Optional[float] = raw.get("rms_error")
+        self.standard_errors: dict[str, float] = dict(raw.get("standard_errors", {}))
+        self.rms: Optional[float] = raw.get("rms")
+        self.warning: str = raw.get("warning", "")
         self.iterations: Optional[int] = raw.get("iterations")
         self.at_bound: list[str] = list(raw.get("at_bound", []))
         self.text: str = raw["text"]
@@ -306,7 +311,7 @@ class Calibration:
 
     def __repr__(self) -> str:
         if self.fitted:
-            return f"<tessavar.Calibration {self.factors} rms={self.rms_error:.4%}>"
+            return f"<tessavar.Calibration {self.factors} rms={self.rms:.4g} %>"
         return f"<tessavar.Calibration not fitted: {self.refusal or self.reports.strip()}>"
 
 
@@ -315,7 +320,8 @@ def calibrate(design: Design, bench: Union[str, "os.PathLike[str]"], *, recalc: 
     """Fits the calibration factors of a design to bench measurements, as
     ``tessavar-calc DESIGN --calibrate BENCH.csv [--recalc]`` does.
 
-    ``bench`` is a measurement CSV (``U [V],T [g·cm],n [r/min],I [A]``, one row per point). A bad
+    ``bench`` is a measurement CSV (``U [V],T [g·cm],n [r/min],I [A]``, one row per point, at one
+    voltage or several). A bad
     design or an unreadable measurement file raises ValueError; a design whose run stops, or
     points the fit refuses, give a result with ``fitted`` False. ``model`` is as for :func:`run`.
     """

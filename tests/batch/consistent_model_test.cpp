@@ -210,11 +210,11 @@ TEST(ModelChoice, UnknownModelIsRefusedWithItsLine) {
 }
 
 // Calibration fits the consistent model's own formulas: a motor that follows the consistent engine
-// with known factors is fitted back onto its points (phi on the flux, ct on the torque constant).
+// with known factors is fitted back onto its points (phi on the flux; ct stays 1 in this model).
 TEST(ConsistentCalibration, FactorsOfAConsistentMotorAreFoundAgain) {
   DesignInput design = fixtures::Example("ferrite-arc-pear");
   design.model = CalcModel::Consistent;
-  const CalibrationFactors known{1.1, 0.95, 1.2, 0.3, 1.4};
+  const CalibrationFactors known{1.1, 1.0, 1.2, 0.3, 1.4};
   RunOptions bench;
   bench.date = "01-02-2024";
   bench.factors = known;
@@ -226,11 +226,11 @@ TEST(ConsistentCalibration, FactorsOfAConsistentMotorAreFoundAgain) {
   ASSERT_EQ(loaded.points.size(), 3u);
 
   Measurements m;
-  m.U = *rated.rated.Number("Un");
-  m.points.push_back({0, *rated.rated.Number("n0"), *rated.rated.Number("I0")});
-  m.points.push_back({tst, 0, *rated.rated.Number("Ist")});
+  const double U = *rated.rated.Number("Un");
+  m.points.push_back({U, 0, *rated.rated.Number("n0"), *rated.rated.Number("I0")});
+  m.points.push_back({U, tst, 0, *rated.rated.Number("Ist")});
   for (const ChosenPoint& p : loaded.points) {
-    m.points.push_back({*p.record.Number("T2"), *p.record.Number("n"), *p.record.Number("I")});
+    m.points.push_back({U, *p.record.Number("T2"), *p.record.Number("n"), *p.record.Number("I")});
   }
   BatchOptions options;
   options.date = "01-02-2024";
@@ -238,12 +238,13 @@ TEST(ConsistentCalibration, FactorsOfAConsistentMotorAreFoundAgain) {
   ASSERT_EQ(run.exitCode, 0) << run.reports << run.result.refusal;
   EXPECT_EQ(run.constants.model, CalcModel::Consistent);
   const CalibrationFactors& f = *run.result.factors;
-  // The load points fix the torque constant kT·phi·ct and the no-load loss. The stall point lies on
-  // the speed line in this model (one resistance), so phi, r and ujb are found only as the speed
-  // line they make: the fitted model passes through every point.
-  EXPECT_NEAR(f.phi * f.ct, known.phi * known.ct, 1e-3);
-  EXPECT_NEAR(f.p0, known.p0, 1e-3);
-  EXPECT_LT(run.result.rmsError, 1e-4);
+  // The load points fix the torque constant kT·phi and the no-load loss; with phi known, the speed
+  // line (the stall point on it, one resistance) fixes r and ujb.
+  EXPECT_EQ(f.ct, 1.0);
+  for (std::size_t i = 0; i < kFactorCount; ++i) {
+    EXPECT_NEAR(FactorByIndex(f, i), FactorByIndex(known, i), 1e-3) << kFactorNames[i];
+  }
+  EXPECT_LT(run.result.rmsPercent, 1e-2);
   for (const PointResidual& p : run.result.residuals) {
     EXPECT_LT(std::fabs(p.errorFirst), 1e-4);
     EXPECT_LT(std::fabs(p.errorI), 1e-4);

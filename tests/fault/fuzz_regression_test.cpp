@@ -35,6 +35,7 @@ TEST(FuzzRegression, NumericText) { EXPECT_GT(Replay("numeric_text", fuzz::Numer
 TEST(FuzzRegression, DesignFile) { EXPECT_GT(Replay("design_file", fuzz::DesignFile), 0); }
 TEST(FuzzRegression, DesignRun) { EXPECT_GT(Replay("design_run", fuzz::DesignRun), 0); }
 TEST(FuzzRegression, FindCriteria) { EXPECT_GT(Replay("find_criteria", fuzz::FindCriteria), 0); }
+TEST(FuzzRegression, BenchCsv) { EXPECT_GT(Replay("bench_csv", fuzz::BenchCsv), 0); }
 
 }  // namespace
 }  // namespace tessavar::fault

@@ -334,7 +334,7 @@ class RulesAndFactors(unittest.TestCase):
 class Calibrate(unittest.TestCase):
     def test_the_fit_is_the_one_the_batch_command_prints(self):
         path = example("ferrite-arc-pear")
-        r = tessavar.run(path, torques=[200, 400, 800], date=DATE)
+        r = tessavar.run(path, torques=[200, 400, 800, 1200], date=DATE)
         v = r.values
         rows = [(0, v["n0"], v["I0"]), (v["Tst"], 0, v["Ist"])]
         rows += [(p.values["T2"], p.values["n"] * 0.97, p.values["I"] * 1.02) for p in r.points]
@@ -349,6 +349,10 @@ class Calibrate(unittest.TestCase):
             self.assertEqual(c.text, calc(path, "--calibrate", bench)[0])
             self.assertEqual(c.csv, calc(path, "--calibrate", bench, "--csv")[0])
             self.assertEqual(sorted(c.factors), ["ct", "p0", "phi", "r", "ujb"])
+            self.assertEqual(sorted(c.standard_errors), ["ct", "p0", "phi", "r", "ujb"])
+            self.assertIn(f"# rms={c.rms:.6g} %", c.text)
+            self.assertEqual(c.warning, "")
+            self.assertEqual(c.residuals[0].U, v["Un"])
             self.assertEqual(len(c.residuals), len(rows))
             self.assertEqual([x.kind for x in c.residuals[:2]], ["no-load", "stall"])
             self.assertIn("4 个测量点".replace("4", str(len(rows))), c.notice)

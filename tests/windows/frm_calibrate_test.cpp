@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QDir>
+#include <QLabel>
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
@@ -56,16 +57,18 @@ class CalibrateWindowTest : public ::testing::Test {
   }
   void TearDown() override { QDir::setCurrent(previous); }
 
-  // A bench run of a motor that follows the model with kBench: no-load, stall, four load points.
-  Measurements BenchPoints() {
+  // A bench run of a motor that follows the model with kBench: no-load, stall, four load points at
+  // each voltage.
+  Measurements BenchPoints(std::initializer_list<double> voltages = {12}) {
     const CalibratedModel model(ModelConstants::Of(bench.engine().design()), kBench);
     Measurements m;
-    m.U = 12;
-    m.points.push_back({0, model.SpeedAt(model.I0(), m.U), model.I0()});
-    m.points.push_back({model.Tst(m.U), 0, model.Ist(m.U)});
-    for (double T : {100.0, 300.0, 600.0, 900.0}) {
-      const ModelPoint p = model.PointAt(T, m.U);
-      m.points.push_back({T, p.n, p.I});
+    for (const double U : voltages) {
+      m.points.push_back({U, 0, model.SpeedAt(model.I0(), U), model.I0()});
+      m.points.push_back({U, model.Tst(U), 0, model.Ist(U)});
+      for (double T : {100.0, 300.0, 600.0, 900.0}) {
+        const ModelPoint p = model.PointAt(T * U / 12, U);
+        m.points.push_back({U, p.T, p.n, p.I});
+      }
     }
     return m;
   }
@@ -107,9 +110,15 @@ TEST_F(CalibrateWindowTest, FitsTheBenchPointsAndOverlaysTheChart) {
     EXPECT_NEAR(FactorByIndex(window->Factors(), i), FactorByIndex(kBench, i), 1e-3) << kFactorNames[i];
   }
   auto* residuals = window->findChild<QTableWidget*>("TblResiduals");
-  ASSERT_EQ(residuals->rowCount(), 6);
+  // Six points, then the rms and the five standard errors; no warning.
+  ASSERT_EQ(residuals->rowCount(), 12);
   EXPECT_EQ(residuals->item(1, 1)->text(), "堵转");
-  EXPECT_LT(std::fabs(residuals->item(3, 4)->text().toDouble()), 0.01);
+  EXPECT_EQ(residuals->item(1, 2)->text(), "12");
+  EXPECT_LT(std::fabs(residuals->item(3, 5)->text().toDouble()), 0.01);
+  EXPECT_EQ(residuals->item(6, 0)->text(), "rms");
+  EXPECT_EQ(residuals->item(7, 0)->text(), "se");
+  EXPECT_TRUE(residuals->item(7, 1)->text().startsWith("cal.phi = 1.08")) << residuals->item(7, 1)->text().toStdString();
+  EXPECT_FALSE(window->findChild<QTableWidget*>("TblFactors")->item(0, 2)->text().isEmpty());
   auto* compare = window->findChild<QTableWidget*>("TblCompare");
   ASSERT_EQ(compare->rowCount(), 8);
   EXPECT_EQ(compare->item(0, 0)->text(), "空载转速 n0 (r/min)");
@@ -127,7 +136,7 @@ TEST_F(CalibrateWindowTest, FitsTheBenchPointsAndOverlaysTheChart) {
   EXPECT_EQ(ChartImage(), overlaid);
   bench.ShowCalibration();
   ASSERT_EQ(bench.calibrationWindow(false), window);
-  EXPECT_EQ(residuals->rowCount(), 6);
+  EXPECT_EQ(residuals->rowCount(), 12);
   window->Reset();
   EXPECT_FALSE(window->Active());
   EXPECT_EQ(ChartImage(), classicChart);
@@ -145,7 +154,7 @@ TEST_F(CalibrateWindowTest, RefusesBadPointsWithAMessage) {
     const char* says;
   } cases[] = {
       {{{"0", "3500", "0.5"}, {"200", "2000", "1.5"}}, "缺少堵转点"},
-      {{{"0", "3500", "5"}, {"2000", "0", "4"}, {"200", "2000", "4.5"}}, "空载电流 5 A 不小于堵转电流 4 A"},
+      {{{"0", "3500", "5"}, {"2000", "0", "4"}, {"200", "2000", "4.5"}}, "空载电流 5 A 不小于同一电压下第 2 点的堵转电流 4 A"},
       {{{"0", "3500", "0.5"}, {"2000", "0", "x"}}, "第 2 行的电流“x”不是数字"},
   };
   for (const auto& c : cases) {
@@ -215,6 +224,46 @@ TEST_F(CalibrateWindowTest, FactorsAreStoredWithTheSavedDesignAndComeBackWithIts
   for (std::size_t i = 0; i < kFactorNames.size(); ++i) {
     EXPECT_NEAR(FactorByIndex(*read.factors, i), FactorByIndex(fitted, i), 1e-8);
   }
+}
+
+// Points at two voltages typed with their voltage: one fit, the voltages in the residual table, the
+// chart redrawn; points of another motor leave the warning in the table.
+TEST_F(CalibrateWindowTest, FitsPointsOfSeveralVoltagesAndWarnsOnAPoorFit) {
+  bench.ShowCalibration();
+  FrmCalibrate* window = bench.calibrationWindow(false);
+  const QImage empty = window->Chart()->pixmap().toImage();
+  const auto type = [&](const Measurements& m) {
+    QTableWidget* table = window->PointsTable();
+    table->clearContents();
+    table->setRowCount(static_cast<int>(m.points.size()));
+    for (int r = 0; r < static_cast<int>(m.points.size()); ++r) {
+      const MeasuredPoint& p = m.points[static_cast<std::size_t>(r)];
+      const double cells[] = {p.T, p.n, p.I, p.U};
+      for (int c = 0; c < 4; ++c) table->setItem(r, c, new QTableWidgetItem(QString::number(cells[c], 'g', 12)));
+    }
+  };
+  type(BenchPoints({12, 9.6}));
+  ASSERT_TRUE(window->Fit()) << dialogs.MessageTexts().join('\n').toStdString();
+  for (std::size_t i = 0; i < kFactorNames.size(); ++i) {
+    EXPECT_NEAR(FactorByIndex(window->Factors(), i), FactorByIndex(kBench, i), 1e-3) << kFactorNames[i];
+  }
+  EXPECT_TRUE(window->Notice().contains("12 个点（2 个电压）")) << window->Notice().toStdString();
+  auto* residuals = window->findChild<QTableWidget*>("TblResiduals");
+  ASSERT_EQ(residuals->rowCount(), 12 + 6);
+  EXPECT_EQ(residuals->item(6, 2)->text(), "9.6");
+  EXPECT_NE(window->Chart()->pixmap().toImage(), empty);
+
+  // The same points with the stall currents read a third low: they fit no motor of this design.
+  Measurements off = BenchPoints({12, 9.6});
+  for (MeasuredPoint& p : off.points) {
+    if (p.n == 0) p.T *= 0.6;
+  }
+  type(off);
+  ASSERT_TRUE(window->Fit()) << dialogs.MessageTexts().join('\n').toStdString();
+  const int last = residuals->rowCount() - 1;
+  EXPECT_EQ(residuals->item(last, 0)->text(), "警告");
+  EXPECT_TRUE(residuals->item(last, 1)->text().contains("模型与实测点不符")) << residuals->item(last, 1)->text().toStdString();
+  EXPECT_TRUE(window->Notice().contains("警告")) << window->Notice().toStdString();
 }
 
 TEST_F(CalibrateWindowTest, PerformanceWindowsContextMenuOpensIt) {

@@ -6,15 +6,18 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <cmath>
 
 #include "common/numeric_text.h"
+#include "engine/calibration_chart.h"
 #include "engine/design_engine.h"
 #include "batch/calibrate.h"
 #include "windows/design/chart_files.h"
+#include "windows/painting/chart_render.h"
 #include "windows/painting/save_file.h"
 #include "windows/platform/dialogs.h"
 
@@ -23,8 +26,12 @@ namespace tessavar {
 namespace {
 
 constexpr int kStartRows = 6;  // no-load, stall and four load points fit without scrolling
+constexpr int kVoltageColumn = 3;  // the points table: T, n, I, then U (empty: the voltage box's)
+constexpr QSize kChartSize{460, 300};  // the calibration chart, pixels
 
 QString ShownNumber(double v, int digits = 6) { return QString::number(v, 'g', digits); }
+// A relative error in %, three decimals; one that rounds to zero shows as 0.000, not -0.000.
+QString Percent(double e) { return QString::number(std::fabs(e) < 5e-6 ? 0.0 : 100 * e, 'f', 3); }
 
 // What each factor scales, beside its name.
 const char* const kFactorMeanings[] = {"磁通 Φ", "负载点转矩常数 CT", "电枢电阻 R", "电刷压降增量 (V)", "空载损耗 p0"};
@@ -58,17 +65,25 @@ FrmCalibrate::FrmCalibrate(DesignEngine& engine, Dialogs& dialogs, QWidget* pare
     : QWidget(parent, Qt::Window), engine_(engine), dialogs_(dialogs) {
   setObjectName(QStringLiteral("FrmCalibrate"));
   setWindowTitle(QStringLiteral("校准"));
-  auto* layout = new QVBoxLayout(this);
+  auto* columns = new QHBoxLayout(this);
+  auto* layout = new QVBoxLayout;
+  columns->addLayout(layout, 3);
+  // The chart first: the results area draws it as soon as it is built.
+  chart_ = new QLabel(this);
+  chart_->setObjectName(QStringLiteral("LblChart"));
+  chart_->setMinimumSize(kChartSize);
+  chart_->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
   BuildPointsArea(layout);
   BuildResultsArea(layout);
-  resize(760, 720);
+  columns->addWidget(chart_, 2);
+  resize(1240, 760);
 }
 
 void FrmCalibrate::BuildPointsArea(QVBoxLayout* layout) {
-  auto* box = new QGroupBox(QStringLiteral("实测点（同一电压下；空载点填 T = 0，堵转点填 n = 0）"), this);
+  auto* box = new QGroupBox(QStringLiteral("实测点（可在几个电压下测；空载点填 T = 0，堵转点填 n = 0）"), this);
   auto* inner = new QVBoxLayout(box);
   auto* row = new QHBoxLayout;
-  row->addWidget(new QLabel(QStringLiteral("测量电压 U (V)："), box));
+  row->addWidget(new QLabel(QStringLiteral("测量电压 U (V)（行中未填电压时用它）："), box));
   voltage_ = new QLineEdit(box);
   voltage_->setObjectName(QStringLiteral("TxtU"));
   voltage_->setMaximumWidth(90);
@@ -76,7 +91,7 @@ void FrmCalibrate::BuildPointsArea(QVBoxLayout* layout) {
   row->addStretch();
   inner->addLayout(row);
   points_ = MakeTable(box, "TblPoints", {QStringLiteral("转矩 T (g·cm)"), QStringLiteral("转速 n (r/min)"),
-                                          QStringLiteral("电流 I (A)")});
+                                          QStringLiteral("电流 I (A)"), QStringLiteral("电压 U (V)")});
   points_->setRowCount(kStartRows);
   inner->addWidget(points_);
 
@@ -117,7 +132,8 @@ void FrmCalibrate::BuildResultsArea(QVBoxLayout* layout) {
   layout->addWidget(notice_);
 
   auto* top = new QHBoxLayout;
-  factorsTable_ = MakeTable(this, "TblFactors", {QStringLiteral("系数"), QStringLiteral("值")});
+  factorsTable_ =
+      MakeTable(this, "TblFactors", {QStringLiteral("系数"), QStringLiteral("值"), QStringLiteral("标准误差")});
   factorsTable_->setRowCount(static_cast<int>(kFactorNames.size()));
   top->addWidget(factorsTable_, 2);
   compare_ = MakeTable(this, "TblCompare", {QStringLiteral("性能"), QStringLiteral("经典"), QStringLiteral("校准后")});
@@ -125,7 +141,8 @@ void FrmCalibrate::BuildResultsArea(QVBoxLayout* layout) {
   layout->addLayout(top, 3);
 
   residuals_ = MakeTable(this, "TblResiduals",
-                         {QStringLiteral("点"), QStringLiteral("类型"), QStringLiteral("实测 n 或 T"), QStringLiteral("模型"),
+                         {QStringLiteral("点"), QStringLiteral("类型"), QStringLiteral("U (V)"),
+                          QStringLiteral("实测 n 或 T"), QStringLiteral("模型"),
                           QStringLiteral("误差 %"), QStringLiteral("实测 I (A)"), QStringLiteral("模型 I"),
                           QStringLiteral("误差 %")});
   layout->addWidget(residuals_, 3);
@@ -165,7 +182,8 @@ bool FrmCalibrate::ReadCsv(const QString& path) {
 }
 
 void FrmCalibrate::ShowMeasurements(const Measurements& m) {
-  voltage_->setText(ShownNumber(m.U, 9));
+  const std::vector<double> voltages = m.Voltages();
+  if (!voltages.empty()) voltage_->setText(ShownNumber(voltages.back(), 9));
   points_->setRowCount(std::max(kStartRows, static_cast<int>(m.points.size())));
   points_->clearContents();
   for (int r = 0; r < static_cast<int>(m.points.size()); ++r) {
@@ -173,37 +191,45 @@ void FrmCalibrate::ShowMeasurements(const Measurements& m) {
     points_->setItem(r, 0, new QTableWidgetItem(ShownNumber(p.T, 9)));
     points_->setItem(r, 1, new QTableWidgetItem(ShownNumber(p.n, 9)));
     points_->setItem(r, 2, new QTableWidgetItem(ShownNumber(p.I, 9)));
+    points_->setItem(r, kVoltageColumn, new QTableWidgetItem(ShownNumber(p.U, 9)));
   }
 }
 
 std::optional<Measurements> FrmCalibrate::TypedPoints() {
   Measurements m;
-  const std::optional<double> voltage = ParseStrictNumber(voltage_->text().trimmed().toStdString());
-  if (!voltage) {
-    Warn(QStringLiteral("测量电压“%1”不是数字。").arg(voltage_->text()));
-    return std::nullopt;
-  }
-  m.U = *voltage;
+  const QString defaultText = voltage_->text().trimmed();
+  const std::optional<double> defaultU = ParseStrictNumber(defaultText.toStdString());
   static const char* const kColumns[] = {"转矩", "转速", "电流"};
   for (int r = 0; r < points_->rowCount(); ++r) {
+    const auto text = [&](int c) {
+      const QTableWidgetItem* item = points_->item(r, c);
+      return item ? item->text().trimmed() : QString();
+    };
+    if (text(0).isEmpty() && text(1).isEmpty() && text(2).isEmpty()) continue;
     double v[3] = {};
-    int filled = 0;
     for (int c = 0; c < 3; ++c) {
-      const QTableWidgetItem* item = points_->item(r, c);
-      if (item && !item->text().trimmed().isEmpty()) ++filled;
-    }
-    if (filled == 0) continue;
-    for (int c = 0; c < 3; ++c) {
-      const QTableWidgetItem* item = points_->item(r, c);
-      const QString text = item ? item->text().trimmed() : QString();
-      const std::optional<double> number = ParseStrictNumber(text.toStdString());
+      const std::optional<double> number = ParseStrictNumber(text(c).toStdString());
       if (!number) {
-        Warn(QStringLiteral("第 %1 行的%2“%3”不是数字。").arg(r + 1).arg(QString::fromUtf8(kColumns[c]), text));
+        Warn(QStringLiteral("第 %1 行的%2“%3”不是数字。").arg(r + 1).arg(QString::fromUtf8(kColumns[c]), text(c)));
         return std::nullopt;
       }
       v[c] = *number;
     }
-    m.points.push_back({v[0], v[1], v[2]});
+    double U = 0;
+    if (!text(kVoltageColumn).isEmpty()) {
+      const std::optional<double> typed = ParseStrictNumber(text(kVoltageColumn).toStdString());
+      if (!typed) {
+        Warn(QStringLiteral("第 %1 行的电压“%2”不是数字。").arg(r + 1).arg(text(kVoltageColumn)));
+        return std::nullopt;
+      }
+      U = *typed;
+    } else if (defaultU) {
+      U = *defaultU;
+    } else {
+      Warn(QStringLiteral("第 %1 行没有填电压，测量电压“%2”也不是数字。").arg(r + 1).arg(defaultText));
+      return std::nullopt;
+    }
+    m.points.push_back({U, v[0], v[1], v[2], 0});
   }
   return m;
 }
@@ -213,6 +239,7 @@ bool FrmCalibrate::Fit() {
   const std::optional<Measurements> m = TypedPoints();
   if (!m) return false;
   const CalibrationResult r = Calibrate(ModelConstants::Of(engine_.design(), engine_.RunModel()), *m);
+  fit_ = r;
   if (!r.factors) {
     Warn(QString::fromStdString(r.refusal));
     return false;
@@ -221,10 +248,15 @@ bool FrmCalibrate::Fit() {
   measured_ = *m;
   shownResiduals_ = r.residuals;
   ShowResults(&shownResiduals_);
-  QString text = QStringLiteral("拟合完成：%1 个点，%2 次迭代，相对误差均方根 %3 %。")
+  QString text = QStringLiteral("拟合完成：%1 个点（%2 个电压），%3 次迭代，rms = %4 %。")
                      .arg(m->points.size())
+                     .arg(m->Voltages().size())
                      .arg(r.iterations)
-                     .arg(100 * r.rmsError, 0, 'f', 3);
+                     .arg(r.rmsPercent, 0, 'g', 4);
+  if (r.PoorFit()) {
+    text += QStringLiteral(" 警告：模型与实测点不符（rms 大于 %1 %），请检查这些点是否测自本设计（绕组、磁钢），堵转点是否冷态快速测得，以及各列的单位。")
+                .arg(kPoorFitPercent);
+  }
   for (std::size_t i = 0; i < kFactorNames.size(); ++i) {
     if (r.atBound[i]) text += QStringLiteral(" 系数 %1 停在拟合界限上。").arg(QString::fromUtf8(kFactorNames[i].data(), kFactorNames[i].size()));
   }
@@ -237,6 +269,7 @@ void FrmCalibrate::Reset() {
   factors_ = {};
   measured_.reset();
   shownResiduals_.clear();
+  fit_ = {};
   ShowResults(nullptr);
   notice_->setText(QStringLiteral("已回到经典模型（全部系数为默认值）。"));
   emit calibrationChanged();
@@ -246,6 +279,7 @@ void FrmCalibrate::SetFactors(const CalibrationFactors& f) {
   factors_ = f;
   measured_.reset();
   shownResiduals_.clear();
+  fit_ = {};
   ShowResults(nullptr);
   emit calibrationChanged();
 }
@@ -268,25 +302,33 @@ void FrmCalibrate::ShowResults(const std::vector<PointResidual>* residuals) {
     SetCell(factorsTable_, i, 0,
             QStringLiteral("%1  %2").arg(QString::fromUtf8(name.data(), name.size()), QString::fromUtf8(kFactorMeanings[i])));
     SetCell(factorsTable_, i, 1, ShownNumber(FactorByIndex(factors_, static_cast<std::size_t>(i))));
+    const double se = fit_.factors ? fit_.standardError[static_cast<std::size_t>(i)] : 0;
+    SetCell(factorsTable_, i, 2, se > 0 ? ShownNumber(se, 3) : QString());
   }
 
+  residuals_->clearSpans();
   residuals_->setRowCount(0);
   if (residuals) {
-    residuals_->setRowCount(static_cast<int>(residuals->size()));
+    const bool summary = fit_.factors.has_value();
+    residuals_->setRowCount(static_cast<int>(residuals->size()) +
+                            (summary ? 1 + static_cast<int>(fit_.fitted.size()) + (fit_.PoorFit() ? 1 : 0) : 0));
     for (int r = 0; r < static_cast<int>(residuals->size()); ++r) {
       const PointResidual& p = (*residuals)[static_cast<std::size_t>(r)];
       const bool stall = p.kind == PointKind::Stall;
       const QString cells[] = {QString::number(r + 1),
                                QString::fromUtf8(KindText(p.kind)),
+                               ShownNumber(p.measured.U),
                                ShownNumber(stall ? p.measured.T : p.measured.n),
                                ShownNumber(p.modelFirst),
-                               QString::number(100 * p.errorFirst, 'f', 3),
+                               Percent(p.errorFirst),
                                ShownNumber(p.measured.I),
                                ShownNumber(p.modelI),
-                               QString::number(100 * p.errorI, 'f', 3)};
-      for (int c = 0; c < 8; ++c) SetCell(residuals_, r, c, cells[c]);
+                               Percent(p.errorI)};
+      for (int c = 0; c < 9; ++c) SetCell(residuals_, r, c, cells[c]);
     }
+    if (summary) ShowFitSummary(static_cast<int>(residuals->size()));
   }
+  DrawChart();
 
   const MotorDesign& d = engine_.design();
   compare_->setRowCount(0);
@@ -316,6 +358,44 @@ void FrmCalibrate::ShowResults(const std::vector<PointResidual>* residuals) {
     SetCell(compare_, r, 1, ShownNumber(rows[r].classic, 5));
     SetCell(compare_, r, 2, ShownNumber(rows[r].calibrated, 5));
   }
+}
+
+// Below the points: the rms, each fitted factor's standard error, and the warning when the model does
+// not fit the points.
+void FrmCalibrate::ShowFitSummary(int row) {
+  residuals_->setSpan(row, 1, 1, 8);
+  SetCell(residuals_, row, 0, QStringLiteral("rms"));
+  SetCell(residuals_, row, 1,
+          QStringLiteral("%1 %（转速误差除以最高空载转速、电流误差除以最高堵转电流的均方根）").arg(ShownNumber(fit_.rmsPercent, 4)));
+  for (std::size_t i : fit_.fitted) {
+    ++row;
+    const auto name = kFactorNames[i];
+    residuals_->setSpan(row, 1, 1, 8);
+    SetCell(residuals_, row, 0, QStringLiteral("se"));
+    SetCell(residuals_, row, 1,
+            QStringLiteral("cal.%1 = %2 ± %3%4")
+                .arg(QString::fromUtf8(name.data(), static_cast<int>(name.size())), ShownNumber(FactorByIndex(factors_, i)),
+                     ShownNumber(fit_.standardError[i], 3), fit_.atBound[i] ? QStringLiteral("（停在拟合界限上）") : QString()));
+  }
+  if (fit_.PoorFit()) {
+    ++row;
+    residuals_->setSpan(row, 1, 1, 8);
+    SetCell(residuals_, row, 0, QStringLiteral("警告"));
+    SetCell(residuals_, row, 1,
+            QStringLiteral("模型与实测点不符（rms %1 % 大于 %2 %）：请检查这些点是否测自本设计、堵转点是否冷态快速测得、各列单位是否正确。")
+                .arg(ShownNumber(fit_.rmsPercent, 3))
+                .arg(kPoorFitPercent));
+    for (int c = 0; c < 2; ++c) residuals_->item(row, c)->setForeground(Qt::red);
+  }
+}
+
+void FrmCalibrate::DrawChart() {
+  const MotorDesign& d = engine_.design();
+  CalibrationOverlay overlay;
+  if (d.CT > 0 && d.Nn > 0 && d.Rhot > 0) overlay.constants = ModelConstants::Of(d);
+  overlay.factors = factors_;
+  overlay.measured = Measured();
+  chart_->setPixmap(QPixmap::fromImage(SurfaceImage(kChartSize, [&](OutputSurface& s) { DrawCalibrationChart(s, overlay); })));
 }
 
 }  // namespace tessavar

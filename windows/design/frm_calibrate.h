@@ -43,6 +43,7 @@ class FrmCalibrate : public QWidget {
   QTableWidget* PointsTable() const { return points_; }
   QLineEdit* VoltageBox() const { return voltage_; }
   QString Notice() const;
+  QLabel* Chart() const { return chart_; }
 
  signals:
   void calibrationChanged();
@@ -57,6 +58,8 @@ class FrmCalibrate : public QWidget {
   void BuildResultsArea(QVBoxLayout* layout);
   void ShowMeasurements(const Measurements& m);
   void ShowResults(const std::vector<PointResidual>* residuals);
+  void ShowFitSummary(int firstRow);
+  void DrawChart();
   bool HaveDesign();
   void Warn(const QString& text);
 
@@ -71,6 +74,8 @@ class FrmCalibrate : public QWidget {
   QTableWidget* residuals_ = nullptr;
   QTableWidget* compare_ = nullptr;
   QLabel* notice_ = nullptr;
+  QLabel* chart_ = nullptr;  // the calibration chart: every point and every calibrated curve on its axes
+  CalibrationResult fit_;    // the last fit: rms, standard errors
 };
 
 }  // namespace tessavar
