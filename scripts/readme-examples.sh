@@ -8,7 +8,7 @@ build=$(cd "$2" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 ln -s "$build" "$work/build"
-for d in examples bench python; do ln -s "$src/$d" "$work/$d"; done
+for d in examples bench python data; do ln -s "$src/$d" "$work/$d"; done
 cd "$work"
 export PYTHONPATH="$work/build/python" MPLBACKEND=Agg QT_QPA_PLATFORM=offscreen
 # Blocks in order: the shell ones run in one shell each, the Python ones in the system Python

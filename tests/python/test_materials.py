@@ -47,7 +47,7 @@ class MaterialsTest(unittest.TestCase):
             self.assertEqual(result.values["Br"], 4321)
             with open(own, "a", encoding="utf-8") as f:
                 f.write("general,open:1:0\n")
-            with self.assertRaisesRegex(ValueError, "own.ini:6: steel \"general\" given twice"):
+            with self.assertRaisesRegex(ValueError, "own.ini:7: steel \"general\" given twice"):
                 tessavar.run(design, date=DATE, materials=own)
 
 

@@ -248,7 +248,7 @@ TEST_F(DesignCheckTest, LimitsEditorKeepsTheMagnetDataApartAndRefusesWhatCannotH
   QTableWidget* limits = dialog.Table();
   QTableWidget* magnets = dialog.MagnetTable();
   ASSERT_NE(magnets, nullptr);
-  EXPECT_EQ(magnets->parentWidget()->parentWidget()->objectName(), "MagnetGroup");
+  EXPECT_EQ(magnets->parentWidget()->objectName(), "MagnetGroup");
   QStringList magnetLabels;
   for (int row = 0; row < magnets->rowCount(); ++row) magnetLabels << magnets->item(row, 0)->text();
   EXPECT_EQ(magnetLabels.size(), 8);

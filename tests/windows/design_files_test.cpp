@@ -197,11 +197,11 @@ TEST_F(DesignFilesTest, CalculationModelTravelsWithTheDesignFile) {
   QAction* consistent = main->findChild<QAction*>("mnuModelConsistent");
   ASSERT_TRUE(classic && consistent);
   EXPECT_TRUE(classic->isChecked());
-  EXPECT_EQ(classic->text(), "经典");
-  EXPECT_EQ(consistent->text(), "一致");
+  EXPECT_EQ(classic->text(), "经典(&C)");
+  EXPECT_EQ(consistent->text(), "一致(&N)");
   QMenu* models = main->findChild<QMenu*>("mnuModel");
   ASSERT_NE(models, nullptr);
-  EXPECT_EQ(models->title(), "计算模型");
+  EXPECT_EQ(models->title(), "计算模型(&E)");
 
   DesignInput design = Example("circular-slot-4pole");
   design.model = CalcModel::Consistent;

@@ -183,7 +183,9 @@ TEST_F(WorkbenchTest, RatedPointThatStandsStillIsNoHandOver) {
   TypeDesign();
   Input()->NextButton()->click();
   ASSERT_NE(bench.performanceWindow(false), nullptr);
-  ASSERT_GT(QFileInfo(folder.filePath("vokt1.tmp")).size(), 0);
+  // The sheet of this run is still in its open channel (written out when the channel closes); the
+  // refusal below closes the channels, which would write it, and must leave the files empty.
+  ASSERT_TRUE(QFile::exists(folder.filePath("vokt1.tmp")));
   bench.ShowWinding();
   const DesignParse parsed = ReadDesignFile(std::string(TESSAVAR_TEST_DESIGNS) + "/rated-beyond-stall.design");
   ASSERT_TRUE(parsed.design) << parsed.error;

@@ -169,7 +169,7 @@ void MFrm::CreateMenus() {
 
 // 设计 → 计算模型: the classic method or the consistent model, one of them checked.
 void MFrm::CreateModelMenu(QMenu* design) {
-  QMenu* models = new QMenu(QStringLiteral("计算模型"), design);
+  QMenu* models = new QMenu(QStringLiteral("计算模型(&E)"), design);
   models->setObjectName(QStringLiteral("mnuModel"));
   QAction* before = nullptr;
   for (QAction* action : design->actions()) {
@@ -182,13 +182,15 @@ void MFrm::CreateModelMenu(QMenu* design) {
     const char* name;
     CalcModel model;
     const char* tip;
+    const char* key;  // access key, unique in the submenu
   } choices[] = {
-      {"mnuModelClassic", CalcModel::Classic, "经典方法：原有公式，结果与以往一致"},
-      {"mnuModelConsistent", CalcModel::Consistent, "一致模型：单一转矩/反电势常数，功率平衡闭合"},
+      {"mnuModelClassic", CalcModel::Classic, "经典方法：原有公式，结果与以往一致", "(&C)"},
+      {"mnuModelConsistent", CalcModel::Consistent, "一致模型：单一转矩/反电势常数，功率平衡闭合", "(&N)"},
   };
   for (const auto& choice : choices) {
     const std::string_view label = ModelLabel(choice.model);
-    QAction* action = models->addAction(QString::fromUtf8(label.data(), static_cast<int>(label.size())));
+    QAction* action =
+        models->addAction(QString::fromUtf8(label.data(), static_cast<int>(label.size())) + QString::fromUtf8(choice.key));
     action->setObjectName(QString::fromUtf8(choice.name));
     action->setCheckable(true);
     action->setChecked(choice.model == CalcModel::Classic);
