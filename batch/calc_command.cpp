@@ -107,6 +107,10 @@ int RunOptimizeCommand(const DesignInput& design, const CliArgs& cli) {
     std::fprintf(stderr, "tessavar-calc: %s\n", problem.error.c_str());
     return 1;
   }
+  if (const std::string unknown = UnknownGrade(design, *problem.problem); !unknown.empty()) {
+    std::fprintf(stderr, "tessavar-calc: %s: %s\n", cli.optimize.c_str(), unknown.c_str());
+    return 1;
+  }
   // The printed design keeps the lines of the design file; a stored design is written out whole.
   std::string designText;
   if (cli.storePath.empty()) {

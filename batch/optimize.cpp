@@ -22,6 +22,7 @@
 #include "common/utf8.h"
 #include "batch/active_mass.h"
 #include "batch/design_run.h"
+#include "batch/material_grades.h"
 #include "batch/sweep.h"
 
 namespace tessavar {
@@ -74,6 +75,8 @@ int TypedDecimals(std::string_view text) {
   if (point == std::string_view::npos || text.find_first_of("eE") != std::string_view::npos) return 0;
   return static_cast<int>(text.size() - point - 1);
 }
+
+bool IsGradeName(std::string_view key) { return key == "magnetGrade" || key == "brushGrade"; }
 
 std::optional<std::size_t> RuleIndex(std::string_view id) {
   const auto& rules = DesignRules();
@@ -269,7 +272,11 @@ Evaluation Search::Evaluate(const std::vector<std::string>& texts, int phase) {
   Evaluation e;
   e.texts = texts;
   e.phase = phase;
-  const RunResult run = RunDesign(DesignWith(design_, problem_, texts), options_);
+  const DesignInput d = DesignWith(design_, problem_, texts);
+  RunOptions options = options_;
+  // A grade the search chose gives the rules its coercivity and brush limits, as a named grade does.
+  if (!problem_.grades.empty()) ApplyGradeRules(d, options.rules);
+  const RunResult run = RunDesign(d, options);
   if (run.completed()) {
     const MotorDesign& record = run.rated.values;
     switch (problem_.objective) {
@@ -622,14 +629,29 @@ ProblemParse ParseProblemText(std::string_view text, std::string_view fileName) 
     const std::string_view value = Trimmed(line.substr(eq + 1));
     if (section.empty()) return fail("\"" + key + "\" stands before the first section");
     if (section == "vary") {
-      if (!IsDesignBoxName(key)) return fail("\"" + key + "\" is not a box of a design file");
+      if (!IsDesignBoxName(key) && !IsGradeName(key)) return fail("\"" + key + "\" is not a box of a design file");
       for (const VaryBox& other : problem.vary) {
         if (other.name == key) return fail(key + " is varied twice (line " + std::to_string(other.line) + ")");
       }
       VaryBox box;
       box.name = key;
       box.line = lineNo;
-      if (std::string why = ParseRange(value, box); !why.empty()) return fail(key + ": " + why);
+      if (IsGradeName(key)) {
+        // A grade takes its values from a list of names, each a grade of the materials library.
+        box.kind = VaryKind::Choice;
+        for (std::size_t at = 0; at < value.size();) {
+          const std::size_t start = value.find_first_not_of(" \t", at);
+          if (start == std::string_view::npos) break;
+          const std::size_t end = std::min(value.find_first_of(" \t", start), value.size());
+          box.choices.emplace_back(value.substr(start, end - start));
+          at = end;
+        }
+        if (box.choices.empty()) return fail(key + ": expected the names of grades to try, such as Y30 Y35");
+        box.high = static_cast<double>(box.choices.size() - 1);
+        problem.grades.push_back(problem.vary.size());
+      } else if (std::string why = ParseRange(value, box); !why.empty()) {
+        return fail(key + ": " + why);
+      }
       problem.vary.push_back(std::move(box));
     } else if (section == "objective") {
       const bool up = key == "maximise" || key == "maximize", down = key == "minimise" || key == "minimize";
@@ -717,8 +739,28 @@ ProblemParse ReadProblemFile(const std::string& path) {
 
 DesignInput DesignWith(const DesignInput& design, const OptimizeProblem& problem, const std::vector<std::string>& texts) {
   DesignInput d = design;
-  for (std::size_t i = 0; i < problem.vary.size() && i < texts.size(); ++i) d.texts[problem.vary[i].name] = texts[i];
+  for (std::size_t i = 0; i < problem.vary.size() && i < texts.size(); ++i) {
+    const std::string& name = problem.vary[i].name;
+    if (name == "magnetGrade" && d.materials) ApplyMagnetGrade(d, texts[i], *d.materials);
+    else if (name == "brushGrade" && d.materials) ApplyBrushGrade(d, texts[i], *d.materials);
+    else d.texts[name] = texts[i];
+  }
   return d;
+}
+
+std::string UnknownGrade(const DesignInput& design, const OptimizeProblem& problem) {
+  for (const std::size_t i : problem.grades) {
+    const VaryBox& box = problem.vary[i];
+    for (const std::string& name : box.choices) {
+      const bool known = design.materials && (box.name == "magnetGrade" ? design.materials->FindMagnet(name) != nullptr
+                                                                        : design.materials->FindBrush(name) != nullptr);
+      if (!known) {
+        return "line " + std::to_string(box.line) + ": " + box.name + " \"" + name +
+               "\" is not in the materials library (tessavar-calc --list-materials lists it)";
+      }
+    }
+  }
+  return {};
 }
 
 std::string DesignLinesWith(std::string_view designText, const OptimizeProblem& problem,

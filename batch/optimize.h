@@ -32,9 +32,8 @@ inline constexpr std::size_t kMaxProblemFileBytes = 1u << 20;
 inline constexpr long kMinOptimizeEvaluations = 10;
 inline constexpr long kMaxOptimizeEvaluations = 1'000'000;
 
-// How a [vary] entry takes its values. Choice, a list of texts tried as they stand (a material
-// grade, say), has its place in the search (an index rounded like an integer box) but no problem
-// file line gives one yet: every box of a design file takes a number.
+// How a [vary] entry takes its values. Choice, a list of texts tried as they stand (the grades of
+// "magnetGrade = Y30 Y35 N35"), has its place in the search as an index rounded like an integer box.
 enum class VaryKind { Continuous, Integer, Choice };
 
 struct VaryBox {
@@ -64,6 +63,7 @@ struct OptimizeProblem {
   RuleCondition rules = RuleCondition::NoRed;
   std::vector<bool> ignored = std::vector<bool>(kRuleCount, false);  // per rule, left out of `rules`
   std::vector<RuleBound> bounds;
+  std::vector<std::size_t> grades;  // indexes into vary of the grade entries (magnetGrade, brushGrade)
   long evaluations = 1000;  // budget of design runs
   std::uint64_t seed = 1;
 };
@@ -124,6 +124,9 @@ OptimizeResult Optimize(const DesignInput& design, const OptimizeProblem& proble
 
 // The design with the texts of one evaluation in the varied boxes.
 DesignInput DesignWith(const DesignInput& design, const OptimizeProblem& problem, const std::vector<std::string>& texts);
+// The first grade of a [vary] list the design's materials library does not hold, as a message
+// naming its line; empty when every grade is known.
+std::string UnknownGrade(const DesignInput& design, const OptimizeProblem& problem);
 
 // A design file's text with the varied boxes' lines set to texts (a box the file does not name gets
 // a line at the end); every other line as it stands.

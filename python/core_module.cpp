@@ -549,6 +549,10 @@ py::dict Optimize_(py::handle design, const std::string& problem, const std::str
   const DesignInput input = DesignOf(design);
   const ProblemParse parsed = ParseProblemText(problem, problemName);
   if (!parsed.problem) throw py::value_error(parsed.error);
+  // Grades are searched only against a materials library; a design here carries none.
+  if (const std::string unknown = UnknownGrade(input, *parsed.problem); !unknown.empty()) {
+    throw py::value_error(problemName + ": " + unknown);
+  }
   std::string lines;
   if (designText.is_none()) {
     const DesignTextResult text = DesignFileText(input);

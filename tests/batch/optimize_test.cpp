@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "batch/active_mass.h"
+#include "engine/materials.h"
 #include "batch/batch_run.h"
 #include "batch/sweep.h"
 #include "tests/batch/examples.h"
@@ -226,6 +227,38 @@ TEST(Search, FindsAtLeastTheBestOfTheGridAndItsDesignIsFeasibleWhenRunAgain) {
     if (p.maximise) EXPECT_GE(best.objective, *grid - c.tolerance);
     else EXPECT_LE(best.objective, *grid + c.tolerance);
   }
+}
+
+// A list of magnet grades is searched as an index: the best design names a grade, runs again to its
+// objective with that grade's Br, and beats or meets every grade and length of the grid.
+TEST(Search, AGradeListIsTriedAndTheBestDesignNamesItsGrade) {
+  DesignInput design = fixtures::Example("ferrite-arc-pear");
+  const MaterialsParse parsed = ReadMaterialsFile(TESSAVAR_MATERIALS);
+  ASSERT_TRUE(parsed.library) << parsed.error;
+  design.materials = std::make_shared<const MaterialLibrary>(*parsed.library);
+  const OptimizeProblem p = Parsed(
+      "[vary]\nmagnetGrade = Y30 Y35\nTxtL2 = 3.5:5.5\n[objective]\nmaximise = eta\n[constraints]\nrules = none\n"
+      "[search]\nevaluations = 200\nseed = 3\n");
+  ASSERT_EQ(p.vary[0].kind, VaryKind::Choice);
+  EXPECT_EQ(p.vary[0].choices, (std::vector<std::string>{"Y30", "Y35"}));
+  EXPECT_EQ(UnknownGrade(design, p), "");
+  const std::optional<double> grid = BruteForce(design, p);
+  ASSERT_TRUE(grid);
+  const OptimizeResult result = Optimize(design, p, OnThreads(2));
+  ASSERT_TRUE(result.best);
+  const Evaluation& best = result.Chosen();
+  const DesignInput chosen = DesignWith(design, p, best.texts);
+  EXPECT_EQ(chosen.magnetGrade, best.texts[0]);
+  EXPECT_EQ(chosen.texts.at("TxtBr"), best.texts[0] == "Y35" ? "4050" : chosen.texts.at("TxtBr"));
+  const Judged again = Judge(chosen, p);
+  EXPECT_TRUE(again.feasible);
+  EXPECT_NEAR(again.objective, best.objective, 1e-5);
+  EXPECT_GE(best.objective, *grid - 0.1);
+
+  const OptimizeProblem unknown = Parsed(
+      "[vary]\nTxtL2 = 3.5:5.5\nmagnetGrade = Y30 Y99\n[objective]\nmaximise = eta\n[search]\nevaluations = 20\n");
+  EXPECT_NE(UnknownGrade(design, unknown).find("line 3: magnetGrade \"Y99\""), std::string::npos)
+      << UnknownGrade(design, unknown);
 }
 
 TEST(Search, NothingFeasibleGivesTheLeastBrokenDesignAndHowOftenEachConstraintBroke) {
