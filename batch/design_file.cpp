@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "common/atomic_file.h"
 #include "common/utf8.h"
 #include "engine/box_names.h"
 #include "engine/memory_ports.h"
@@ -168,22 +169,15 @@ DesignParse ReadDesignFile(const std::string& path) {
   const auto status = std::filesystem::status(path, ec);
   if (ec || !std::filesystem::exists(status)) return fail("no such file");
   if (std::filesystem::is_directory(status)) return fail("is a folder, not a design file");
-  const auto size = std::filesystem::file_size(path, ec);
-  if (!ec && size > kMaxFileBytes) return fail("too large for a design file");
-
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return fail(std::string("cannot open: ") + std::strerror(errno));
-  std::string text;
-  char buf[65536];
-  std::size_t got = 0;
-  while ((got = std::fread(buf, 1, sizeof buf, f)) > 0) {
-    text.append(buf, got);
-    if (text.size() > kMaxFileBytes) break;
+  const FileRead file = ReadFileWithLimit(path, kMaxFileBytes);
+  switch (file.failure) {
+    case FileReadFailure::None: break;
+    case FileReadFailure::CannotOpen: return fail(std::string("cannot open: ") + std::strerror(file.error));
+    case FileReadFailure::Folder: return fail("is a folder, not a design file");
+    case FileReadFailure::TooLarge: return fail("too large for a design file");
+    case FileReadFailure::CannotRead: return fail("cannot read");
   }
-  const bool failed = std::ferror(f) != 0;
-  std::fclose(f);
-  if (failed) return fail("cannot read");
-  if (text.size() > kMaxFileBytes) return fail("too large for a design file");
+  const std::string& text = *file.bytes;
   return ParseDesignText(text, path);
 }
 

@@ -19,6 +19,7 @@
 
 #include "common/gbk_text.h"
 #include "common/numeric_text.h"
+#include "common/atomic_file.h"
 #include "common/utf8.h"
 #include "batch/active_mass.h"
 #include "batch/design_run.h"
@@ -721,19 +722,15 @@ ProblemParse ReadProblemFile(const std::string& path) {
   const auto status = std::filesystem::status(path, ec);
   if (ec || !std::filesystem::exists(status)) return fail("no such file");
   if (std::filesystem::is_directory(status)) return fail("is a folder, not a problem file");
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return fail(std::string("cannot open: ") + std::strerror(errno));
-  std::string text;
-  char buf[65536];
-  std::size_t got = 0;
-  while ((got = std::fread(buf, 1, sizeof buf, f)) > 0) {
-    text.append(buf, got);
-    if (text.size() > kMaxProblemFileBytes) break;
+  const FileRead file = ReadFileWithLimit(path, kMaxProblemFileBytes);
+  switch (file.failure) {
+    case FileReadFailure::None: break;
+    case FileReadFailure::CannotOpen: return fail(std::string("cannot open: ") + std::strerror(file.error));
+    case FileReadFailure::Folder: return fail("is a folder, not a problem file");
+    case FileReadFailure::TooLarge: return fail("too large for a problem file (more than 1 MiB)");
+    case FileReadFailure::CannotRead: return fail("cannot read");
   }
-  const bool failed = std::ferror(f) != 0;
-  std::fclose(f);
-  if (failed) return fail("cannot read");
-  if (text.size() > kMaxProblemFileBytes) return fail("too large for a problem file (more than 1 MiB)");
+  const std::string& text = *file.bytes;
   return ParseProblemText(text, path);
 }
 
