@@ -8,12 +8,19 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <sys/stat.h>
+#include <time.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -61,14 +68,20 @@ std::string Utf8Of(const std::string& where, py::handle text) {
 }
 
 bool IsByteString(py::handle value) {
-  return py::isinstance<py::bytes>(value) || py::isinstance<py::bytearray>(value) ||
-         py::isinstance(value, py::module_::import("builtins").attr("memoryview"));
+  return PyBytes_Check(value.ptr()) || PyByteArray_Check(value.ptr()) || PyMemoryView_Check(value.ptr());
 }
 
 // A file's path from a str or a path-like object, as the operating system takes it (a name that
 // was not UTF-8 comes back as its bytes); ValueError naming where it stands otherwise.
 std::optional<std::string> PathOf(const std::string& where, py::handle value) {
   if (!py::isinstance<py::str>(value) && !py::hasattr(value, "__fspath__")) return std::nullopt;
+  if (PyUnicode_Check(value.ptr())) {
+    // A str is encoded as os.fsencode encodes it; one it cannot encode is left to os.fsencode, for its message.
+    if (PyObject* bytes = PyUnicode_EncodeFSDefault(value.ptr())) {
+      return py::reinterpret_steal<py::bytes>(bytes).cast<std::string>();
+    }
+    PyErr_Clear();
+  }
   try {
     const py::object bytes = py::module_::import("os").attr("fsencode")(value);
     return bytes.cast<std::string>();
@@ -114,9 +127,203 @@ std::string ValueText(const std::string& where, py::handle value, bool numbers =
   throw fail("expected a text or a number, not " + typeName());
 }
 
+// Whether a key is a box of a design file, remembered for the box names met (a loop of runs asks
+// about the same few dozen names at every call). Called with the interpreter lock held.
+bool IsBoxKey(std::string_view key) {
+  static auto* boxes = new std::set<std::string, std::less<>>;  // never destroyed: used until exit
+  if (boxes->count(key) != 0) return true;
+  if (!IsDesignBoxName(key)) return false;
+  boxes->emplace(key);
+  return true;
+}
+
+// A dict's design read as the lines of one design file; nullopt when anything in it is amiss (a
+// key that is no box, a value of the wrong type, a line the reader refuses), for DesignOf to name
+// it. The option, CmbCL and model lines are read at once by the design-file reader; a box line's
+// text is the box's text as it is, which is what the reader does with it, so the boxes are put
+// in directly. Read at once, the lines give what each line read on the initial texts gives: every
+// name sets its own part only (the grades are taken as typed, not trimmed as file lines are).
+std::optional<DesignInput> DesignOfLines(const py::dict& design) {
+  std::string lines;  // the lines for the reader
+  std::vector<std::pair<std::string_view, std::string>> boxes;
+  std::string magnetGrade, brushGrade;
+  boxes.reserve(static_cast<std::size_t>(PyDict_Size(design.ptr())));
+  try {
+    for (const auto& [k, v] : design) {
+      if (!PyUnicode_Check(k.ptr())) return std::nullopt;
+      Py_ssize_t size = 0;
+      const char* data = PyUnicode_AsUTF8AndSize(k.ptr(), &size);  // kept by the key, which the dict holds
+      if (data == nullptr) {
+        PyErr_Clear();
+        return std::nullopt;
+      }
+      const std::string_view key(data, static_cast<std::size_t>(size));
+      if (IsBoxKey(key)) {
+        boxes.emplace_back(key, ValueText("", v, true));
+      } else if (key == "magnetGrade" || key == "brushGrade") {
+        (key == "magnetGrade" ? magnetGrade : brushGrade) = ValueText("", v, false);
+      } else if (key == "CmbCL" || key == "model" || IsOptionName(key)) {
+        lines.append(key).append("=").append(ValueText("", v, false)).append("\n");
+      } else {
+        return std::nullopt;
+      }
+    }
+  } catch (const py::builtin_exception&) {
+    return std::nullopt;
+  } catch (const py::error_already_set&) {
+    return std::nullopt;
+  }
+  DesignParse parse = ParseDesignText(lines, "design");
+  if (!parse.design) return std::nullopt;
+  for (auto& [key, text] : boxes) parse.design->texts.insert_or_assign(std::string(key), std::move(text));
+  parse.design->magnetGrade = std::move(magnetGrade);
+  parse.design->brushGrade = std::move(brushGrade);
+  return std::move(parse.design);
+}
+
+// A parsed file kept for the next call that reads the same path: a loop of runs on one design
+// file, or on one materials library, reads and parses it once. A kept file is used only while the
+// file's identity (device, inode, size, modification and change times) is what it was, and only
+// when it had last changed at least kSettledSeconds before it was read: a file written again since
+// has a later time than that, even on a file system with coarse timestamps, so it differs. A file
+// that changed just before it was read is read again at every call until it has settled. Errors
+// are not kept (they are read again, and say what is wrong now). Called with the interpreter lock
+// held; Read lets go of it while it reads.
+template <class Parsed>
+class ReadFiles {
+ public:
+  // read(path) gives a pair (std::optional<Parsed>, error text). once: the file is part of the
+  // installed package (the shipped library), read once in the program's life like its modules.
+  template <class Read>
+  std::pair<std::shared_ptr<const Parsed>, std::string> Get(const std::string& path, Read read, bool once = false) {
+    // Two seconds: FAT's modification times are two seconds apart, and more than a clock tick on
+    // every other file system.
+    constexpr long kSettledSeconds = 2;
+    const auto it = kept_.find(path);
+    if (once && it != kept_.end() && it->second.once) return {it->second.parsed, {}};
+    struct stat before {};
+    const bool known = ::stat(path.c_str(), &before) == 0 && S_ISREG(before.st_mode);
+    if (known && it != kept_.end() && Same(it->second.status, before) &&
+        Seconds(before.st_mtim) + kSettledSeconds <= it->second.readAt &&
+        Seconds(before.st_ctim) + kSettledSeconds <= it->second.readAt) {
+      return {it->second.parsed, {}};
+    }
+    timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    auto [parsed, error] = read(path);
+    if (!parsed) return {nullptr, std::move(error)};
+    auto shared = std::make_shared<const Parsed>(std::move(*parsed));
+    if (known) {
+      // A handful of files at most are in use at once; a program going through many starts afresh.
+      constexpr std::size_t kMostKept = 32;
+      if (kept_.size() >= kMostKept) kept_.clear();
+      kept_[path] = Kept{before, now.tv_sec, shared, once};
+    }
+    return {shared, {}};
+  }
+
+ private:
+  struct Kept {
+    struct stat status;
+    long readAt;  // s since the epoch, when the read began
+    std::shared_ptr<const Parsed> parsed;
+    bool once;  // read for a Get with once
+  };
+  static long Seconds(const timespec& t) { return static_cast<long>(t.tv_sec) + (t.tv_nsec > 0 ? 1 : 0); }
+  static bool Same(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+           a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec &&
+           a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+  }
+
+  std::map<std::string, Kept> kept_;  // guarded by the interpreter lock
+};
+
+ReadFiles<DesignInput>& DesignFiles() {
+  static auto* files = new ReadFiles<DesignInput>;  // never destroyed: runs may go on at exit
+  return *files;
+}
+
+ReadFiles<MaterialLibrary>& MaterialsFiles() {
+  static auto* files = new ReadFiles<MaterialLibrary>;
+  return *files;
+}
+
+// The design of the last dict given, kept with that dict's keys and values: a loop of runs on one
+// dict, or on dicts made from one (dict(base, TxtUn=v)), reads only what differs. Only texts,
+// ints and floats of their exact types are compared, by identity: the kept references hold them,
+// and they cannot change. Guarded by the interpreter lock (nothing here runs Python code).
+struct LastDict {
+  std::vector<std::pair<py::object, py::object>> items;  // in the dict's order
+  std::shared_ptr<const DesignInput> design;
+};
+
+LastDict& LastDictDesign() {
+  static auto* last = new LastDict;  // never destroyed: its references outlive the interpreter
+  return *last;
+}
+
+bool IsPlainValue(PyObject* value) {
+  return PyUnicode_CheckExact(value) || PyLong_CheckExact(value) || PyFloat_CheckExact(value);
+}
+
+// The design of a dict from the last one's, when the keys are the same in the same order and the
+// values that differ are plain values of boxes; nullopt otherwise.
+std::optional<DesignInput> DesignFromLast(const py::dict& design, bool& same) {
+  const LastDict& last = LastDictDesign();
+  if (!last.design || static_cast<std::size_t>(PyDict_Size(design.ptr())) != last.items.size()) return std::nullopt;
+  Py_ssize_t pos = 0;
+  PyObject* key = nullptr;
+  PyObject* value = nullptr;
+  std::vector<std::pair<std::string_view, PyObject*>> changed;
+  for (std::size_t i = 0; PyDict_Next(design.ptr(), &pos, &key, &value); ++i) {
+    if (key != last.items[i].first.ptr()) return std::nullopt;
+    if (value == last.items[i].second.ptr()) continue;
+    if (!IsPlainValue(value)) return std::nullopt;
+    Py_ssize_t size = 0;
+    const char* data = PyUnicode_AsUTF8AndSize(key, &size);  // a kept key: read before
+    const std::string_view name(data, static_cast<std::size_t>(size));
+    if (!IsBoxKey(name)) return std::nullopt;
+    changed.emplace_back(name, value);
+  }
+  same = changed.empty();
+  std::vector<std::string> texts;
+  try {
+    for (const auto& c : changed) texts.push_back(ValueText("", c.second, true));
+  } catch (const py::builtin_exception&) {
+    return std::nullopt;
+  }
+  DesignInput d = *last.design;
+  for (std::size_t i = 0; i < changed.size(); ++i) d.texts.insert_or_assign(std::string(changed[i].first), std::move(texts[i]));
+  return d;
+}
+
+// Keeps a dict's design as the last one, when its keys are texts and its values plain.
+void KeepLastDict(const py::dict& design, const DesignInput& read) {
+  LastDict kept;
+  for (const auto& [k, v] : design) {
+    if (!PyUnicode_CheckExact(k.ptr()) || !IsPlainValue(v.ptr())) {
+      LastDictDesign() = LastDict{};
+      return;
+    }
+    kept.items.emplace_back(py::reinterpret_borrow<py::object>(k), py::reinterpret_borrow<py::object>(v));
+  }
+  kept.design = std::make_shared<const DesignInput>(read);
+  LastDictDesign() = std::move(kept);
+}
+
 // A design from a dict of box texts (over the windows' initial texts) or from a design file.
 DesignInput DesignOf(py::handle design) {
   if (py::isinstance<py::dict>(design)) {
+    const auto dict = py::reinterpret_borrow<py::dict>(design);
+    bool same = false;
+    std::optional<DesignInput> read = DesignFromLast(dict, same);
+    if (!read) read = DesignOfLines(dict);
+    if (read) {
+      if (!same) KeepLastDict(dict, *read);
+      return std::move(*read);
+    }
+    // Something is amiss: each line on its own, for the message naming the first bad one.
     DesignInput d;
     for (const auto& [k, v] : py::reinterpret_borrow<py::dict>(design)) {
       if (!py::isinstance<py::str>(k)) {
@@ -156,14 +363,13 @@ DesignInput DesignOf(py::handle design) {
     return d;
   }
   if (const std::optional<std::string> file = PathOf("design", design)) {
-    const std::string& path = *file;
-    DesignParse parse;
-    {
+    const auto read = DesignFiles().Get(*file, [](const std::string& path) {
       py::gil_scoped_release release;
-      parse = ReadDesignFile(path);
-    }
-    if (!parse.design) throw py::value_error(parse.error);
-    return std::move(*parse.design);
+      DesignParse parse = ReadDesignFile(path);
+      return std::make_pair(std::move(parse.design), std::move(parse.error));
+    });
+    if (!read.first) throw py::value_error(read.second);
+    return *read.first;
   }
   throw py::type_error("design: expected a dict of box texts or a design file's path, not " + TypeName(design));
 }
@@ -191,23 +397,71 @@ py::object FieldValue(const MotorDesign& d, const FieldInfo& f) {
   return py::str(FieldValueText(d, f));
 }
 
+// The names of RecordValues in their order, as str objects made once (a dict filled with them
+// needs no new key nor hash per call): the fields of FieldTable(), and beside them where the dump
+// puts them magnetVolume and mass (kMagnetVolume, kMass in the order).
+constexpr std::ptrdiff_t kMagnetVolume = -1, kMass = -2;
+struct ValueNames {
+  std::vector<std::ptrdiff_t> order;  // FieldTable() index, or kMagnetVolume / kMass
+  std::vector<PyObject*> keys;        // one per order entry
+  PyObject* blank = nullptr;          // a dict of every key in order, each None: copied, then filled
+};
+
+const ValueNames& RecordValueNames() {
+  // Made with the interpreter lock held, and never freed: the names live as long as the module.
+  static const ValueNames* names = [] {
+    const auto table = FieldTable();
+    std::vector<std::pair<std::string_view, std::ptrdiff_t>> named;
+    for (std::size_t i = 0; i < table.size(); ++i) named.emplace_back(table[i].name, static_cast<std::ptrdiff_t>(i));
+    named.emplace_back("magnetVolume", kMagnetVolume);
+    named.emplace_back("mass", kMass);
+    std::stable_sort(named.begin(), named.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    auto* out = new ValueNames;
+    for (const auto& [name, index] : named) {
+      out->order.push_back(index);
+      PyObject* key = PyUnicode_FromStringAndSize(name.data(), static_cast<Py_ssize_t>(name.size()));
+      if (key == nullptr) throw py::error_already_set();
+      PyUnicode_InternInPlace(&key);
+      out->keys.push_back(key);
+    }
+    out->blank = PyDict_New();
+    if (out->blank == nullptr) throw py::error_already_set();
+    for (PyObject* key : out->keys) {
+      if (PyDict_SetItem(out->blank, key, Py_None) != 0) throw py::error_already_set();
+    }
+    return out;
+  }();
+  return *names;
+}
+
 // Every field of a record by name, and beside them where the dump puts them magnetVolume and mass;
 // None for a field the run did not reach (and for those two until it reached what they are formed of).
 py::dict RecordValues(const RunRecord& record) {
   const auto table = FieldTable();
-  std::vector<std::pair<std::string, py::object>> named;
-  for (std::size_t i = 0; i < table.size(); ++i) {
-    const bool reached = i < record.reached.size() && record.reached[i];
-    named.emplace_back(std::string(table[i].name), reached ? FieldValue(record.values, table[i]) : py::none());
-  }
+  const ValueNames& names = RecordValueNames();
   const bool geometry = record.Reached("Dmo") && record.Reached("Dmi");
   const bool weights = record.Reached("Gcu") && record.Reached("Gt2") && record.Reached("Gj2");
-  named.emplace_back("magnetVolume", geometry ? py::object(py::float_(MagnetVolume(record.values))) : py::none());
-  named.emplace_back("mass", geometry && weights ? py::object(py::float_(ActiveMassOf(record.values).total()))
-                                                 : py::none());
-  std::stable_sort(named.begin(), named.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  py::dict values;
-  for (auto& [name, value] : named) values[py::str(name)] = value;
+  // The copy of a dict of the same keys takes their table whole: setting a value then neither
+  // hashes nor grows it.
+  PyObject* copy = PyDict_Copy(names.blank);
+  if (copy == nullptr) throw py::error_already_set();
+  py::dict values = py::reinterpret_steal<py::dict>(copy);
+  for (std::size_t k = 0; k < names.order.size(); ++k) {
+    const std::ptrdiff_t i = names.order[k];
+    py::object value;
+    if (i == kMagnetVolume) {
+      if (!geometry) continue;
+      value = py::float_(MagnetVolume(record.values));
+    } else if (i == kMass) {
+      if (!geometry || !weights) continue;
+      value = py::float_(ActiveMassOf(record.values).total());
+    } else {
+      const auto u = static_cast<std::size_t>(i);
+      if (u >= record.reached.size() || !record.reached[u]) continue;
+      value = FieldValue(record.values, table[u]);
+    }
+    if (PyDict_SetItem(values.ptr(), names.keys[k], value.ptr()) != 0) throw py::error_already_set();
+  }
   return values;
 }
 
@@ -309,6 +563,18 @@ class HeldRun {
     run_ = RunDesign(input_, options_);
   }
   const RunResult& run() const { return run_; }
+  // Seconds per RunDesign of this run's design and options (as made for this run), over count
+  // runs in a row on this thread: what the run costs in C++ alone, for bench/python_run.py.
+  double SecondsPerRun(std::size_t count) const {
+    py::gil_scoped_release release;
+    const auto start = std::chrono::steady_clock::now();
+    for (std::size_t i = 0; i < count; ++i) {
+      const RunResult again = RunDesign(input_, options_);
+      if (again.outcome != run_.outcome) throw std::runtime_error("the same run ended otherwise");
+    }
+    const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
+    return count == 0 ? 0.0 : spent.count() / static_cast<double>(count);
+  }
   const RunResult& Texts() {
     return Again(texts_, [](RunOptions& o) { o.texts.sheet = o.texts.summary = true; });
   }
@@ -604,15 +870,16 @@ py::dict Optimize_(py::handle design, const std::string& problem, const std::str
 
 // Gives the design the library at path ("" none: the classic curves) and applies the grades it
 // names to it and to the rule settings; a bad library or an unknown grade raises ValueError.
-void UseMaterials(DesignInput& design, const std::string& path, RuleSettings& rules) {
+// shipped: the library is the package's own, read once.
+void UseMaterials(DesignInput& design, const std::string& path, RuleSettings& rules, bool shipped) {
   if (!path.empty()) {
-    MaterialsParse parsed;
-    {
+    auto read = MaterialsFiles().Get(path, [](const std::string& file) {
       py::gil_scoped_release release;
-      parsed = ReadMaterialsFile(path);
-    }
-    if (!parsed.library) throw py::value_error(parsed.error);
-    design.materials = std::make_shared<const MaterialLibrary>(std::move(*parsed.library));
+      MaterialsParse parse = ReadMaterialsFile(file);
+      return std::make_pair(std::move(parse.library), std::move(parse.error));
+    }, shipped);
+    if (!read.first) throw py::value_error(read.second);
+    design.materials = std::move(read.first);
   }
   if (const std::string error = ApplyGrades(design, rules); !error.empty()) throw py::value_error(error);
 }
@@ -643,22 +910,26 @@ PYBIND11_MODULE(_core, m) {
       .def("checks", [](const HeldRun& r) { return ChecksOf(r.run().rules); })
       .def("sheet", [](HeldRun& r) { return r.Texts().sheet; })
       .def("summary", [](HeldRun& r) { return r.Texts().summary; })
-      .def("chart", [](HeldRun& r) { return ChartOf(r.Chart().chart); });
+      .def("chart", [](HeldRun& r) { return ChartOf(r.Chart().chart); })
+      .def("seconds_per_run", &HeldRun::SecondsPerRun, py::arg("count"),
+           "Seconds per run of the same design with the same options in C++ alone, over count runs.");
 
   m.def("run",
         [](py::handle design, py::handle torques, bool recalc, py::handle date, py::handle rules, py::handle factors,
-           py::handle model, const std::string& materials) {
+           py::handle model, const std::string& materials, bool shipped) {
           DesignInput input = DesignOf(design);
           RunOptions options = RunOptionsOf(OptionsOf(torques, recalc, date, rules));
-          UseMaterials(input, materials, options.rules);
+          UseMaterials(input, materials, options.rules, shipped);
           options.factors = FactorsOf(factors);
           options.model = ModelOf(model);
           return std::make_unique<HeldRun>(std::move(input), std::move(options));
         },
         py::arg("design"), py::arg("torques"), py::arg("recalc"), py::arg("date"), py::arg("rules"),
         py::arg("factors"), py::arg("model") = py::none(), py::arg("materials") = "",
+        py::arg("shipped") = false,
         "One run (Run): completed, and on call reports, values (the rated point), points (the chosen "
-        "torques), notes, checks, sheet, summary, chart.");
+        "torques), notes, checks, sheet, summary, chart. materials: a library file (\"\" none); "
+        "shipped: it is the package's own, read once.");
 
   m.def("axes",
         [](const py::dict& grid) {

@@ -176,10 +176,12 @@ def read_design(design: Design) -> dict[str, str]:
     return _core.read_design(design)
 
 
+#: The materials library shipped with the package (read once in a program's life, as its modules are).
+_SHIPPED_MATERIALS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "materials.ini")
+
+
 def _materials(materials: Optional[Union[str, "os.PathLike[str]"]]) -> str:
-    if materials is None:
-        return os.path.join(os.path.dirname(os.path.abspath(__file__)), "materials.ini")
-    return os.fspath(materials)
+    return _SHIPPED_MATERIALS if materials is None else os.fspath(materials)
 
 
 def list_materials(materials: Optional[Union[str, "os.PathLike[str]"]] = None) -> str:
@@ -213,7 +215,8 @@ def run(design: Design, torques: Sequence[Union[float, str]] = (), recalc: bool 
     name, a value of the wrong type, bad text, a missing file) raises ValueError naming it; a design
     that is neither a dict nor a path raises TypeError.
     """
-    held = _core.run(design, torques, bool(recalc), date or _today(), rules, factors, model, _materials(materials))
+    held = _core.run(design, torques, bool(recalc), date or _today(), rules, factors, model, _materials(materials),
+                     materials is None)
     for note in held.notes():
         warnings.warn(note, RuntimeWarning, stacklevel=2)
     return Result(held)
