@@ -6,6 +6,7 @@ import subprocess
 import tempfile
 import sys
 import threading
+import time
 import unittest
 import warnings
 
@@ -200,6 +201,79 @@ class RefusedDesign(unittest.TestCase):
                 f.write("TxtUn=0\n")
             self.assertEqual(check_lines(r), calc(refused, "--check")[0])
         self.assertIn("TxtUn", repr(tessavar.read_design({"TxtUn": 0})))
+
+
+class DesignsGivenAgain(unittest.TestCase):
+    """A loop of runs reads again only what changed: every run must still see what it is given."""
+
+    def test_a_dict_changed_between_runs_runs_as_given(self):
+        base = tessavar.read_design(example("ferrite-arc-pear"))
+
+        def fresh(**changes):  # the same design in new objects, read the long way
+            return tessavar.run(dict(tessavar.read_design(dict(base, **changes))), date=DATE).values
+
+        tessavar.run(base, date=DATE)
+        for changes in ({"TxtUn": 24}, {"TxtUn": "18", "TxtL2": 4.5}, {"TxtUn": 24.0}, {"magnetShape": "Ring"}):
+            with self.subTest(changes=changes):
+                self.assertEqual(tessavar.run(dict(base, **changes), date=DATE).values, fresh(**changes))
+        same = dict(base)
+        tessavar.run(same, date=DATE)
+        same["TxtUn"] = "24"  # the same dict, changed in place
+        self.assertEqual(tessavar.run(same, date=DATE).values["Un"], 24.0)
+        del same["TxtUn"]
+        same["TxtUn"] = "18"  # the same keys in another order
+        self.assertEqual(tessavar.run(same, date=DATE).values["Un"], 18.0)
+        # a bad value after a good run of the same dict is refused naming its key, the first bad one first
+        for bad, key in (({"TxtUn": [12]}, "TxtUn"), ({"TxtUn": "1\n2"}, "TxtUn"), ({"magnetShape": "Square"}, "magnetShape")):
+            with self.subTest(bad=bad):
+                with self.assertRaisesRegex(ValueError, key):
+                    tessavar.run(dict(base, **bad), date=DATE)
+        with self.assertRaisesRegex(ValueError, r'design\["TxtUn"\]'):
+            tessavar.run(dict(base, TxtUn=[12], TxtUx="1"), date=DATE)
+        with self.assertRaisesRegex(ValueError, r'design\["TxtUx"\]'):
+            tessavar.run({"TxtUx": "1", **dict(base, TxtUn=[12])}, date=DATE)
+
+    def test_a_file_written_again_is_read_again(self):
+        with tempfile.TemporaryDirectory() as folder:
+            design, library = os.path.join(folder, "m.design"), os.path.join(folder, "own.ini")
+            with open(example("ferrite-arc-pear"), encoding="utf-8") as f:
+                text = f.read() + "magnetGrade=Y99\n"
+            grade = ("[magnet]\nname,class,Br,ur,Hcj\nY99,Ferrite,{},1.1,2500\n"
+                     "[steel]\nname,curve\ngeneral,7:0.03:1.852999997139 open:7:40.4\n")
+
+            def write(path, content, replace=False):
+                target = path + ".new" if replace else path
+                with open(target, "w", encoding="utf-8") as f:
+                    f.write(content)
+                if replace:
+                    os.replace(target, path)
+
+            def seen():
+                v = tessavar.run(design, date=DATE, materials=library).values
+                return v["Un"], v["Br"]
+
+            write(design, text)
+            write(library, grade.format(4321))
+            self.assertEqual(seen(), (12.0, 4321))
+            # at once, in place, the same size
+            write(design, text.replace("TxtUn=12", "TxtUn=24"))
+            write(library, grade.format(4322))
+            self.assertEqual(seen(), (24.0, 4322))
+            # once the files have settled and were read as such (time stamps of a coarse clock)
+            time.sleep(3)
+            self.assertEqual(seen(), (24.0, 4322))
+            self.assertEqual(seen(), (24.0, 4322))
+            write(design, text.replace("TxtUn=12", "TxtUn=18"))
+            write(library, grade.format(4323))
+            self.assertEqual(seen(), (18.0, 4323))
+            time.sleep(3)
+            self.assertEqual(seen(), (18.0, 4323))
+            write(design, text.replace("TxtUn=12", "TxtUn=16"), replace=True)
+            write(library, grade.format(4324), replace=True)
+            self.assertEqual(seen(), (16.0, 4324))
+            os.remove(design)
+            with self.assertRaisesRegex(ValueError, "no such file"):
+                seen()
 
 
 class BadInput(unittest.TestCase):
