@@ -268,38 +268,40 @@ bool IsPlainValue(PyObject* value) {
 }
 
 // The design of a dict from the last one's, when the keys are the same in the same order and the
-// values that differ are plain values of boxes; nullopt otherwise.
-std::optional<DesignInput> DesignFromLast(const py::dict& design, bool& same) {
+// values that differ are plain values of boxes (the last one's own design when none differs);
+// nullptr otherwise.
+std::shared_ptr<const DesignInput> DesignFromLast(const py::dict& design, bool& same) {
   const LastDict& last = LastDictDesign();
-  if (!last.design || static_cast<std::size_t>(PyDict_Size(design.ptr())) != last.items.size()) return std::nullopt;
+  if (!last.design || static_cast<std::size_t>(PyDict_Size(design.ptr())) != last.items.size()) return nullptr;
   Py_ssize_t pos = 0;
   PyObject* key = nullptr;
   PyObject* value = nullptr;
   std::vector<std::pair<std::string_view, PyObject*>> changed;
   for (std::size_t i = 0; PyDict_Next(design.ptr(), &pos, &key, &value); ++i) {
-    if (key != last.items[i].first.ptr()) return std::nullopt;
+    if (key != last.items[i].first.ptr()) return nullptr;
     if (value == last.items[i].second.ptr()) continue;
-    if (!IsPlainValue(value)) return std::nullopt;
+    if (!IsPlainValue(value)) return nullptr;
     Py_ssize_t size = 0;
     const char* data = PyUnicode_AsUTF8AndSize(key, &size);  // a kept key: read before
     const std::string_view name(data, static_cast<std::size_t>(size));
-    if (!IsBoxKey(name)) return std::nullopt;
+    if (!IsBoxKey(name)) return nullptr;
     changed.emplace_back(name, value);
   }
   same = changed.empty();
+  if (same) return last.design;
   std::vector<std::string> texts;
   try {
     for (const auto& c : changed) texts.push_back(ValueText("", c.second, true));
   } catch (const py::builtin_exception&) {
-    return std::nullopt;
+    return nullptr;
   }
-  DesignInput d = *last.design;
-  for (std::size_t i = 0; i < changed.size(); ++i) d.texts.insert_or_assign(std::string(changed[i].first), std::move(texts[i]));
+  auto d = std::make_shared<DesignInput>(*last.design);
+  for (std::size_t i = 0; i < changed.size(); ++i) d->texts.insert_or_assign(std::string(changed[i].first), std::move(texts[i]));
   return d;
 }
 
 // Keeps a dict's design as the last one, when its keys are texts and its values plain.
-void KeepLastDict(const py::dict& design, const DesignInput& read) {
+void KeepLastDict(const py::dict& design, std::shared_ptr<const DesignInput> read) {
   LastDict kept;
   for (const auto& [k, v] : design) {
     if (!PyUnicode_CheckExact(k.ptr()) || !IsPlainValue(v.ptr())) {
@@ -308,20 +310,23 @@ void KeepLastDict(const py::dict& design, const DesignInput& read) {
     }
     kept.items.emplace_back(py::reinterpret_borrow<py::object>(k), py::reinterpret_borrow<py::object>(v));
   }
-  kept.design = std::make_shared<const DesignInput>(read);
+  kept.design = std::move(read);
   LastDictDesign() = std::move(kept);
 }
 
-// A design from a dict of box texts (over the windows' initial texts) or from a design file.
-DesignInput DesignOf(py::handle design) {
+// A design from a dict of box texts (over the windows' initial texts) or from a design file, shared
+// with the caches of the last dict and of the design files (it is never changed).
+std::shared_ptr<const DesignInput> SharedDesignOf(py::handle design) {
   if (py::isinstance<py::dict>(design)) {
     const auto dict = py::reinterpret_borrow<py::dict>(design);
     bool same = false;
-    std::optional<DesignInput> read = DesignFromLast(dict, same);
-    if (!read) read = DesignOfLines(dict);
+    std::shared_ptr<const DesignInput> read = DesignFromLast(dict, same);
+    if (!read) {
+      if (std::optional<DesignInput> lines = DesignOfLines(dict)) read = std::make_shared<const DesignInput>(std::move(*lines));
+    }
     if (read) {
-      if (!same) KeepLastDict(dict, *read);
-      return std::move(*read);
+      if (!same) KeepLastDict(dict, read);
+      return read;
     }
     // Something is amiss: each line on its own, for the message naming the first bad one.
     DesignInput d;
@@ -360,7 +365,7 @@ DesignInput DesignOf(py::handle design) {
         d.slotShape = one.design->slotShape;
       }
     }
-    return d;
+    return std::make_shared<const DesignInput>(std::move(d));
   }
   if (const std::optional<std::string> file = PathOf("design", design)) {
     const auto read = DesignFiles().Get(*file, [](const std::string& path) {
@@ -369,10 +374,12 @@ DesignInput DesignOf(py::handle design) {
       return std::make_pair(std::move(parse.design), std::move(parse.error));
     });
     if (!read.first) throw py::value_error(read.second);
-    return *read.first;
+    return read.first;
   }
   throw py::type_error("design: expected a dict of box texts or a design file's path, not " + TypeName(design));
 }
+
+DesignInput DesignOf(py::handle design) { return *SharedDesignOf(design); }
 
 py::dict DesignDict(const DesignInput& d) {
   py::dict out;
@@ -558,9 +565,10 @@ py::dict ChartOf(const std::vector<DesignEngine::ChartPoint>& points) {
 // more than the run's records, and most callers want only some of them).
 class HeldRun {
  public:
-  HeldRun(DesignInput input, RunOptions options) : input_(std::move(input)), options_(std::move(options)) {
+  HeldRun(std::shared_ptr<const DesignInput> input, RunOptions options)
+      : input_(std::move(input)), options_(std::move(options)) {
     py::gil_scoped_release release;
-    run_ = RunDesign(input_, options_);
+    run_ = RunDesign(*input_, options_);
   }
   const RunResult& run() const { return run_; }
   // Seconds per RunDesign of this run's design and options (as made for this run), over count
@@ -569,7 +577,7 @@ class HeldRun {
     py::gil_scoped_release release;
     const auto start = std::chrono::steady_clock::now();
     for (std::size_t i = 0; i < count; ++i) {
-      const RunResult again = RunDesign(input_, options_);
+      const RunResult again = RunDesign(*input_, options_);
       if (again.outcome != run_.outcome) throw std::runtime_error("the same run ended otherwise");
     }
     const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
@@ -593,12 +601,12 @@ class HeldRun {
     if (!slot) {
       RunOptions options = options_;
       ask(options);
-      slot = RunDesign(input_, options);
+      slot = RunDesign(*input_, options);
     }
     return *slot;
   }
 
-  DesignInput input_;
+  std::shared_ptr<const DesignInput> input_;  // shared with the caches of designs read: never changed
   RunOptions options_;
   RunResult run_;
   std::optional<RunResult> texts_, chart_;
@@ -626,8 +634,9 @@ std::vector<std::string> TorquesOf(py::handle torques) {
 // The design rules' limits: None (the defaults), a limits file as --rules reads it, or a dict of
 // the settings by their keys ("tooth.b/yellow", "magnet/ferrite_hcj" …) over the defaults.
 RuleSettings RulesOf(py::handle rules) {
-  RuleSettings settings = DefaultRuleSettings();
-  if (rules.is_none()) return settings;
+  static const RuleSettings kDefaults = DefaultRuleSettings();  // the built-in limits, made once
+  if (rules.is_none()) return kDefaults;
+  RuleSettings settings = kDefaults;
   if (const std::optional<std::string> path = PathOf("rules", rules)) {
     RulesParse parse;
     {
@@ -868,10 +877,13 @@ py::dict Optimize_(py::handle design, const std::string& problem, const std::str
   return out;
 }
 
-// Gives the design the library at path ("" none: the classic curves) and applies the grades it
-// names to it and to the rule settings; a bad library or an unknown grade raises ValueError.
-// shipped: the library is the package's own, read once.
-void UseMaterials(DesignInput& design, const std::string& path, RuleSettings& rules, bool shipped) {
+// The design with the library at path ("" none: the classic curves) and the grades it names
+// applied, and the grades' rule settings applied to rules; a bad library or an unknown grade raises
+// ValueError. shipped: the library is the package's own, read once. The last design so made is
+// kept with what it was made of: a loop of runs on one design and library makes it once.
+std::shared_ptr<const DesignInput> WithMaterials(std::shared_ptr<const DesignInput> design, const std::string& path,
+                                                 RuleSettings& rules, bool shipped) {
+  std::shared_ptr<const MaterialLibrary> library;
   if (!path.empty()) {
     auto read = MaterialsFiles().Get(path, [](const std::string& file) {
       py::gil_scoped_release release;
@@ -879,9 +891,24 @@ void UseMaterials(DesignInput& design, const std::string& path, RuleSettings& ru
       return std::make_pair(std::move(parse.library), std::move(parse.error));
     }, shipped);
     if (!read.first) throw py::value_error(read.second);
-    design.materials = std::move(read.first);
+    library = std::move(read.first);
   }
-  if (const std::string error = ApplyGrades(design, rules); !error.empty()) throw py::value_error(error);
+  struct Made {
+    std::shared_ptr<const DesignInput> from;  // kept, so that no other design takes its address
+    std::shared_ptr<const MaterialLibrary> library;
+    std::shared_ptr<const DesignInput> made;
+  };
+  static auto* last = new Made;  // guarded by the interpreter lock; never destroyed (runs may go on at exit)
+  if (!library && design->magnetGrade.empty() && design->brushGrade.empty()) return design;  // nothing to apply
+  if (last->from != design || last->library != library) {
+    DesignInput made = *design;
+    if (library) made.materials = library;
+    RuleSettings scratch = rules;  // the grades' rule settings are applied to rules below, at every call
+    if (const std::string error = ApplyGrades(made, scratch); !error.empty()) throw py::value_error(error);
+    *last = Made{std::move(design), std::move(library), std::make_shared<const DesignInput>(std::move(made))};
+  }
+  ApplyGradeRules(*last->made, rules);
+  return last->made;
 }
 
 }  // namespace
@@ -917,9 +944,9 @@ PYBIND11_MODULE(_core, m) {
   m.def("run",
         [](py::handle design, py::handle torques, bool recalc, py::handle date, py::handle rules, py::handle factors,
            py::handle model, const std::string& materials, bool shipped) {
-          DesignInput input = DesignOf(design);
+          std::shared_ptr<const DesignInput> input = SharedDesignOf(design);
           RunOptions options = RunOptionsOf(OptionsOf(torques, recalc, date, rules));
-          UseMaterials(input, materials, options.rules, shipped);
+          input = WithMaterials(std::move(input), materials, options.rules, shipped);
           options.factors = FactorsOf(factors);
           options.model = ModelOf(model);
           return std::make_unique<HeldRun>(std::move(input), std::move(options));

@@ -25,7 +25,6 @@ from __future__ import annotations
 import csv
 import io
 import os
-import threading
 import time
 import warnings
 from typing import Any, Iterable, Mapping, NamedTuple, Optional, Sequence, Union
@@ -107,23 +106,20 @@ class Result:
     cost the run again with them composed (the chart's torque sweep is run only for ``chart``).
     """
 
-    __slots__ = ("completed", "_run", "_parts", "_making")
+    __slots__ = ("completed", "_run", "_parts")
 
     def __init__(self, run: Any) -> None:
         self.completed: bool = run.completed
         self._run = run
         self._parts: dict[str, Any] = {}
-        self._making = threading.Lock()  # threads asking for a part at once get the one made
 
     def _part(self, name: str, make: Any) -> Any:
-        try:
-            return self._parts[name]
-        except KeyError:
-            pass
-        with self._making:
-            if name not in self._parts:
-                self._parts[name] = make()
-            return self._parts[name]
+        part = self._parts.get(name)
+        if part is None:
+            # Threads asking for a part at once may each make it (the sheet and the chart are run once
+            # for all of them); the first one kept is the one every thread gets.
+            part = self._parts.setdefault(name, make())
+        return part
 
     @property
     def reports(self) -> list[Report]:
