@@ -986,22 +986,31 @@ PYBIND11_MODULE(_core, m) {
         "The whole sweep's CSV (UTF-8 bytes), as tessavar-calc --sweep … --csv writes it.");
 
   m.def("sweep_records",
-        [](py::handle design, const py::dict& grid, std::size_t start, std::size_t stop, py::handle date,
-           bool recalc, py::handle rules, py::handle factors, py::handle model) {
+        [](py::handle design, const py::dict& grid, const std::vector<std::pair<std::size_t, std::size_t>>& blocks,
+           py::handle date, bool recalc, py::handle rules, py::handle factors, py::handle model) {
           const DesignInput input = SweptDesign(design, factors, model);
           const SweepGrid sweepGrid(AxesOf(grid));
           const BatchOptions options = OptionsOf(py::tuple(), recalc, date, rules);
-          if (start > stop || stop > sweepGrid.size()) throw py::value_error("variants out of the grid");
-          std::string records;
+          for (const auto& [start, stop] : blocks) {
+            if (start > stop || stop > sweepGrid.size()) throw py::value_error("variants out of the grid");
+          }
+          std::vector<std::string> records(blocks.size());
           {
             py::gil_scoped_release release;
-            for (std::size_t v = start; v < stop; ++v) records += SweepRecord(input, options, sweepGrid, v);
+            for (std::size_t b = 0; b < blocks.size(); ++b) {
+              for (std::size_t v = blocks[b].first; v < blocks[b].second; ++v) {
+                records[b] += SweepRecord(input, options, sweepGrid, v);
+              }
+            }
           }
-          return py::bytes(records);
+          py::list out;
+          for (const std::string& r : records) out.append(py::bytes(r));
+          return out;
         },
-        py::arg("design"), py::arg("grid"), py::arg("start"), py::arg("stop"), py::arg("date"),
-        py::arg("recalc"), py::arg("rules") = py::none(), py::arg("factors") = py::none(),
-        py::arg("model") = py::none(), "The CSV records of variants start … stop-1 (UTF-8 bytes), on this thread.");
+        py::arg("design"), py::arg("grid"), py::arg("blocks"), py::arg("date"), py::arg("recalc"),
+        py::arg("rules") = py::none(), py::arg("factors") = py::none(), py::arg("model") = py::none(),
+        "The CSV records of each block (start, stop) of variants start … stop-1 (UTF-8 bytes, one per "
+        "block), on this thread: the design and grid are read once for all of them.");
 
   m.def("sweep_header",
         [](const py::dict& grid) { return py::bytes(SweepHeader(AxesOf(grid))); }, py::arg("grid"),

@@ -1,9 +1,10 @@
 """A sweep on a Dask LocalCluster of two worker processes equals the one-process sweep."""
 import os
 import tempfile
+import time
 import unittest
 
-from dask.distributed import Client, LocalCluster, get_task_stream
+from dask.distributed import Client, LocalCluster
 
 import tessavar
 import tessavar.dask
@@ -24,6 +25,19 @@ class DaskSweep(unittest.TestCase):
                                    dashboard_address=None, local_directory=cls.scratch.name)
         cls.client = Client(cls.cluster)
         cls.client.wait_for_workers(2, timeout=120)
+        cls.client.get_task_stream()  # the scheduler records every task from here on
+
+    def new_tasks(self, seen, count):
+        """The sweep tasks the scheduler recorded that are not in seen, by key: their workers. Waits
+        a little for count of them (the tasks are done, but their records may come a moment later)."""
+        for _ in range(100):
+            tasks = {t["key"]: t["worker"] for t in self.client.get_task_stream()
+                     if t["key"].startswith("_records-") and t["key"] not in seen}
+            if len(tasks) >= count:
+                break
+            time.sleep(0.1)
+        seen.update(tasks)
+        return tasks
 
     @classmethod
     def tearDownClass(cls):
@@ -40,20 +54,21 @@ class DaskSweep(unittest.TestCase):
             ({"TxtL2": "1.5:3.5:0.1", "TxtUn": "12:24:6"}, 63, 50),
             ({"TxtL2": "1.5:3.5:0.1", "TxtUn": "12:24:6"}, 20, 3),
             ({"TxtUn": [6, "12", 24.5], "TxtL2": "2:3:0.25", "Txtbk": ["0.6", 0.8]}, 4, 1),
+            # a column of texts some of which read as numbers, read in parts: texts all the same
+            ({"TxtType": ["12", "M-3", "7"], "TxtL2": "2:3:0.25", "model": "classic,consistent"}, 5, 2),
+            # the chunk left to the sweep: one task per worker for a small grid
+            ({"TxtL2": "1.5:3.5:0.1", "TxtUn": "12:24:6"}, None, 50),
         ]
         seen = set()
         for grid, chunk, block in cases:
             with self.subTest(grid=grid, chunk=chunk, block=block):
                 one = tessavar.sweep(design, grid, workers=1)
-                with get_task_stream(self.client) as stream:
-                    spread = tessavar.dask.sweep(self.client, design, grid, chunk=chunk, block=block)
+                spread = tessavar.dask.sweep(self.client, design, grid, chunk=chunk, block=block)
                 self.assertEqual(csv_of(spread), csv_of(one))
                 self.assertEqual(spread.dtypes.tolist(), one.dtypes.tolist())
-                # The stream may still list the tasks of earlier sweeps: only new keys count.
-                tasks = {t["key"]: t["worker"] for t in stream.data
-                         if t["key"].startswith("_records-") and t["key"] not in seen}
-                seen.update(tasks)
-                self.assertEqual(len(tasks), -(-len(one) // chunk))
+                expected = -(-len(one) // (chunk or tessavar.dask.default_chunk(len(one), 2)))
+                tasks = self.new_tasks(seen, expected)
+                self.assertEqual(len(tasks), expected)
                 if len(tasks) > 1:
                     self.assertEqual(len(set(tasks.values())), 2)
 
@@ -68,6 +83,26 @@ class DaskSweep(unittest.TestCase):
                 # differ by at most one block
                 sizes = [sum(stop - start for start, stop in blocks) for blocks in tasks]
                 self.assertLessEqual(max(sizes) - min(sizes), block)
+
+    def test_the_default_chunk_gives_every_thread_as_many_tasks(self):
+        for size, threads, tasks in [(1, 2, 1), (1000, 2, 2), (16_000, 2, 2), (40_000, 2, 4),
+                                     (100_016, 2, 8), (10**6, 2, 8), (100_016, 3, 12), (5, 8, 5)]:
+            with self.subTest(size=size, threads=threads):
+                chunk = tessavar.dask.default_chunk(size, threads)
+                self.assertEqual(len(tessavar.dask._deal(size, chunk, min(50, chunk))), tasks)
+
+    def test_parts_read_apart_join_as_one_read(self):
+        def read(text):
+            return tessavar.dask._read(text.encode("utf-8"), ["report"])
+
+        header = "variant,TxtUn,n [r/min],report\n"
+        parts = ["0,6,1200,\n2,8,,refused\n", "1,7,1300.5,\n"]
+        joined = tessavar.dask._joined([read(header + p) for p in parts])
+        whole = tessavar.table(header + "0,6,1200,\n1,7,1300.5,\n2,8,,refused\n")
+        self.assertEqual(csv_of(joined), csv_of(whole))
+        self.assertEqual(joined.dtypes.tolist(), whole.dtypes.tolist())
+        # a column of numbers in one part and of texts in another cannot be joined as one read would
+        self.assertIsNone(tessavar.dask._joined([read(header + "0,6,1200,\n"), read(header + "1,x,1300,\n")]))
 
     def test_a_bad_grid_is_refused_before_anything_is_submitted(self):
         for grid, chunk, text in [({"TxtUx": [1]}, 10, "TxtUx"), ({"TxtL2": [1]}, 0, "chunk")]:
