@@ -12,6 +12,7 @@
 #include <time.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -412,6 +413,9 @@ struct ValueNames {
   std::vector<std::ptrdiff_t> order;  // FieldTable() index, or kMagnetVolume / kMass
   std::vector<PyObject*> keys;        // one per order entry
   PyObject* blank = nullptr;          // a dict of every key in order, each None: copied, then filled
+  // FieldTable() rows of what magnetVolume (Dmo, Dmi) and mass (those and Gcu, Gt2, Gj2) are formed
+  // of; a row past the table when there is no such field (never reached).
+  std::array<std::size_t, 5> formedOf{};
 };
 
 const ValueNames& RecordValueNames() {
@@ -424,6 +428,13 @@ const ValueNames& RecordValueNames() {
     named.emplace_back("mass", kMass);
     std::stable_sort(named.begin(), named.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     auto* out = new ValueNames;
+    constexpr std::array<std::string_view, 5> kFormedOf = {"Dmo", "Dmi", "Gcu", "Gt2", "Gj2"};
+    for (std::size_t k = 0; k < kFormedOf.size(); ++k) {
+      out->formedOf[k] = table.size();
+      for (std::size_t i = 0; i < table.size(); ++i) {
+        if (table[i].name == kFormedOf[k]) out->formedOf[k] = i;
+      }
+    }
     for (const auto& [name, index] : named) {
       out->order.push_back(index);
       PyObject* key = PyUnicode_FromStringAndSize(name.data(), static_cast<Py_ssize_t>(name.size()));
@@ -446,8 +457,9 @@ const ValueNames& RecordValueNames() {
 py::dict RecordValues(const RunRecord& record) {
   const auto table = FieldTable();
   const ValueNames& names = RecordValueNames();
-  const bool geometry = record.Reached("Dmo") && record.Reached("Dmi");
-  const bool weights = record.Reached("Gcu") && record.Reached("Gt2") && record.Reached("Gj2");
+  const auto reached = [&](std::size_t row) { return row < record.reached.size() && record.reached[row]; };
+  const bool geometry = reached(names.formedOf[0]) && reached(names.formedOf[1]);
+  const bool weights = reached(names.formedOf[2]) && reached(names.formedOf[3]) && reached(names.formedOf[4]);
   // The copy of a dict of the same keys takes their table whole: setting a value then neither
   // hashes nor grows it.
   PyObject* copy = PyDict_Copy(names.blank);
@@ -464,7 +476,7 @@ py::dict RecordValues(const RunRecord& record) {
       value = py::float_(ActiveMassOf(record.values).total());
     } else {
       const auto u = static_cast<std::size_t>(i);
-      if (u >= record.reached.size() || !record.reached[u]) continue;
+      if (!reached(u)) continue;
       value = FieldValue(record.values, table[u]);
     }
     if (PyDict_SetItem(values.ptr(), names.keys[k], value.ptr()) != 0) throw py::error_already_set();

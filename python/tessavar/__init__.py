@@ -187,7 +187,10 @@ def list_materials(materials: Optional[Union[str, "os.PathLike[str]"]] = None) -
     return _core.list_materials(_materials(materials))
 
 
-def run(design: Design, torques: Sequence[Union[float, str]] = (), recalc: bool = False, *,
+_NO_TORQUES: Sequence[Union[float, str]] = ()
+
+
+def run(design: Design, torques: Sequence[Union[float, str]] = _NO_TORQUES, recalc: bool = False, *,
         date: Optional[str] = None, rules: Rules = None, factors: Factors = None,
         model: Optional[str] = None, materials: Optional[Union[str, "os.PathLike[str]"]] = None) -> Result:
     """Runs one design as ``tessavar-calc DESIGN [--recalc] [--torque T]… [--rules F] [--factors F] [--model M]``.
@@ -213,8 +216,9 @@ def run(design: Design, torques: Sequence[Union[float, str]] = (), recalc: bool 
     """
     held = _core.run(design, torques, bool(recalc), date or _today(), rules, factors, model, _materials(materials),
                      materials is None)
-    for note in held.notes():
-        warnings.warn(note, RuntimeWarning, stacklevel=2)
+    if torques is not _NO_TORQUES:  # only chosen torques give notes
+        for note in held.notes():
+            warnings.warn(note, RuntimeWarning, stacklevel=2)
     return Result(held)
 
 

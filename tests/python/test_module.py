@@ -495,9 +495,11 @@ class Sweep(unittest.TestCase):
 class InterpreterLock(unittest.TestCase):
     """With a switch interval longer than the test, a thread gives up the interpreter lock only
     when it waits. The main thread waits for a worker thread to start repeating an engine call;
-    it can get the lock back before the repetitions end only if the engine calls let it go."""
+    it can get the lock back before the repetitions end only if the engine calls let it go. A run
+    of a design read before lets it go for some microseconds a call: enough repetitions give the
+    main thread, woken by the worker's start, its chance to take it."""
 
-    REPEAT = 100
+    REPEAT = 1000
 
     def check_released(self, call):
         started = threading.Event()
