@@ -484,6 +484,34 @@ py::dict RecordValues(const RunRecord& record) {
   return values;
 }
 
+// One value of RecordValues by name, without the others; KeyError for a name it does not hold.
+py::object RecordValue(const RunRecord& record, py::handle name) {
+  const ValueNames& names = RecordValueNames();
+  // The place of each name in the order, by the names made once (found by their hash, as in a dict).
+  static PyObject* places = [&] {
+    PyObject* out = PyDict_New();
+    if (out == nullptr) throw py::error_already_set();
+    for (std::size_t k = 0; k < names.keys.size(); ++k) {
+      const py::int_ place(k);
+      if (PyDict_SetItem(out, names.keys[k], place.ptr()) != 0) throw py::error_already_set();
+    }
+    return out;
+  }();
+  PyObject* place = PyDict_GetItemWithError(places, name.ptr());
+  if (place == nullptr) {
+    if (PyErr_Occurred() != nullptr) throw py::error_already_set();
+    throw py::key_error(py::repr(name).cast<std::string>());
+  }
+  const std::ptrdiff_t i = names.order[PyLong_AsSize_t(place)];
+  const auto reached = [&](std::size_t row) { return row < record.reached.size() && record.reached[row]; };
+  const bool geometry = reached(names.formedOf[0]) && reached(names.formedOf[1]);
+  const bool weights = reached(names.formedOf[2]) && reached(names.formedOf[3]) && reached(names.formedOf[4]);
+  if (i == kMagnetVolume) return geometry ? py::object(py::float_(MagnetVolume(record.values))) : py::none();
+  if (i == kMass) return geometry && weights ? py::object(py::float_(ActiveMassOf(record.values).total())) : py::none();
+  const auto u = static_cast<std::size_t>(i);
+  return reached(u) ? FieldValue(record.values, FieldTable()[u]) : py::none();
+}
+
 const char* OutcomeName(TorqueOutcome outcome) {
   switch (outcome) {
     case TorqueOutcome::Shown: return "shown";
@@ -937,6 +965,8 @@ PYBIND11_MODULE(_core, m) {
       .def_property_readonly("completed", [](const HeldRun& r) { return r.run().completed(); })
       .def("reports", [](const HeldRun& r) { return ReportsOf(r.run().reports); })
       .def("values", [](const HeldRun& r) { return RecordValues(r.run().rated); })
+      .def("value", [](const HeldRun& r, py::handle name) { return RecordValue(r.run().rated, name); }, py::arg("name"),
+           "One of values() by name (KeyError for no such name), without making the others.")
       .def("points", [](const HeldRun& r) { return PointsOf(r.run()); })
       .def("notes",
            [](const HeldRun& r) {

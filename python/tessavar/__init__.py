@@ -92,6 +92,7 @@ class Result:
             (``--dump`` lists only the others). Reals are the engine's 32-bit values as Python
             floats (exactly), counts are ints, texts and options strs. Units are the engine's:
             lengths cm, flux density Gs, torque g·cm, efficiency as a fraction.
+            ``value(name)`` gives one of them without making the dict.
         points: one :class:`Point` per chosen torque, in order; each point's values are the
             record after it (the numbers ``--torque`` shows, and ``--dump`` after that torque).
         sheet: the design sheet as tessavar-calc prints it (UTF-8 text, CR LF line ends).
@@ -129,6 +130,12 @@ class Result:
     @property
     def values(self) -> dict[str, Any]:
         return self._part("values", self._run.values)
+
+    def value(self, name: str) -> Any:
+        """``values[name]`` without making the others: a loop of runs that reads a few values of each
+        spends less on them. KeyError for a name ``values`` does not hold."""
+        values = self._parts.get("values")
+        return self._run.value(name) if values is None else values[name]
 
     @property
     def points(self) -> list[Point]:

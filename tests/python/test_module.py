@@ -133,6 +133,19 @@ class RunAgainstBatchCommand(unittest.TestCase):
         self.assertEqual(r.values["Un"], 12.0)
         self.assertEqual(r.chart["I [A]"].dtype.kind, "f")
 
+    def test_one_value_is_its_entry_of_values(self):
+        for design in (example("ferrite-arc-pear"), example("ring-magnet"), {"TxtUn": "0"}):
+            with self.subTest(design=design):
+                fresh = tessavar.run(design, date=DATE)  # asked before the values are made, and after
+                values = tessavar.run(design, date=DATE).values
+                self.assertEqual({name: fresh.value(name) for name in values}, values)
+                self.assertEqual({name: type(fresh.value(name)) for name in values},
+                                 {name: type(v) for name, v in values.items()})
+                self.assertEqual({name: fresh.value(name) for name in values}, fresh.values)
+                for name in ("nn", "", "N "):
+                    with self.assertRaises(KeyError):
+                        fresh.value(name)
+
     def test_a_dict_design_equals_its_file(self):
         path = example("ring-magnet")
         as_dict = tessavar.read_design(path)
