@@ -7,13 +7,14 @@ Runs examples/ferrite-arc-pear.design (the design of tessavar-bench's DesignRun)
 so that a load that comes and goes falls on all of them:
 
 - ``tessavar.run(design)`` reading one value (``r.values["n"]``), the design a dict of box texts;
+- the same reading it with ``r.value("n")`` (no dict of every value);
 - the same with the design file's path;
 - the same with the dict, reading nothing;
 - the run of that design with the same options in C++ alone (RunDesign, timed inside the module).
 
 Then it runs TESSAVAR_BENCH (default build/bin/tessavar-bench) for its DesignRun figure (the same
-design to its sheet text, a median of 5) and prints every median per call and the ratios of the
-first way to both C++ figures. Times are wall-clock; on a loaded machine compare ratios of one run.
+design to its sheet text, a median of 5) and prints every median per call and the ratios of
+each way to both C++ figures. Times are wall-clock; on a loaded machine compare ratios of one run.
 """
 import json
 import os
@@ -58,6 +59,7 @@ def main():
         raise SystemExit("the example did not complete")
     ways = {
         'tessavar.run(dict), r.values["n"]': lambda: tessavar.run(as_dict, date=DATE).values["n"],
+        'tessavar.run(dict), r.value("n")': lambda: tessavar.run(as_dict, date=DATE).value("n"),
         'tessavar.run(path), r.values["n"]': lambda: tessavar.run(DESIGN, date=DATE).values["n"],
         "tessavar.run(dict), nothing read": lambda: tessavar.run(as_dict, date=DATE),
     }
@@ -78,9 +80,9 @@ def main():
         print(f"  {name:40} {value:7.2f} µs")
     print(f"  {'C++ RunDesign, same design and options':40} {same:7.2f} µs")
     print(f"  {'C++ tessavar-bench DesignRun (+ sheet)':40} {design_run:7.2f} µs  (CPU time, median of 5)")
-    first = next(iter(us.values()))
-    print(f"ratio tessavar.run(dict) + one value / RunDesign same options: {first / same:.2f}")
-    print(f"ratio tessavar.run(dict) + one value / DesignRun:              {first / design_run:.2f}")
+    print("ratios to RunDesign with the same options / to DesignRun:")
+    for name, value in us.items():
+        print(f"  {name:40} {value / same:5.2f} / {value / design_run:4.2f}")
 
 
 if __name__ == "__main__":
