@@ -3,6 +3,7 @@
 #include "common/atomic_file.h"
 #include "common/utf8.h"
 
+#include <bit>
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
@@ -114,6 +115,17 @@ size_t ReadBackSameRun(std::string_view s) {
     if (cp < 0x80) {
       ++i;
       continue;
+    }
+    // A Chinese character (three bytes 1110xxxx 10xxxxxx 10xxxxxx) tested in one word when four
+    // bytes are at hand, as they are before a line's end.
+    if (uint32_t word = 0; i + 4 <= s.size() && (std::memcpy(&word, s.data() + i, 4), (word & 0xC0C0F0u) == 0x8080E0u)) {
+      if constexpr (std::endian::native == std::endian::little) {
+        const uint32_t han = (word & 0x0Fu) << 12 | (word & 0x3F00u) >> 2 | (word & 0x3F0000u) >> 16;
+        if (han >= 0x800 && (gbk::kReadsBackSame[han / 64] >> (han % 64) & 1) != 0) {
+          i += 3;
+          continue;
+        }
+      }
     }
     if ((cp & 0xF0) == 0xE0 && i + 2 < s.size() && (b(i + 1) & 0xC0) == 0x80 && (b(i + 2) & 0xC0) == 0x80) {
       cp = (cp & 0x0F) << 12 | (b(i + 1) & 0x3F) << 6 | (b(i + 2) & 0x3F);
