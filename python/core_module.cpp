@@ -139,7 +139,7 @@ bool IsBoxKey(std::string_view key) {
 }
 
 // A dict's design read as the lines of one design file; nullopt when anything in it is amiss (a
-// key that is no box, a value of the wrong type, a line the reader refuses), for DesignOf to name
+// key that is no box, a value of the wrong type, a line the reader refuses), for SharedDesignOf to name
 // it. The option, CmbCL and model lines are read at once by the design-file reader; a box line's
 // text is the box's text as it is, which is what the reader does with it, so the boxes are put
 // in directly. Read at once, the lines give what each line read on the initial texts gives: every
