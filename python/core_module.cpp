@@ -656,6 +656,7 @@ class HeldRun {
 // The chosen torques: a sequence of texts or numbers. A text or bytes alone is refused: "650" is
 // one torque to a reader, but would be the torques 6, 5 and 0 to a loop over it.
 std::vector<std::string> TorquesOf(py::handle torques) {
+  if (PyTuple_Check(torques.ptr()) && PyTuple_GET_SIZE(torques.ptr()) == 0) return {};  // none, the usual case
   if (py::isinstance<py::str>(torques) || IsByteString(torques)) {
     throw py::value_error("torques: expected a sequence of torques, not a " + TypeName(torques) +
                           " (write [" + py::repr(torques).cast<std::string>() + "] for one torque)");
@@ -734,8 +735,10 @@ std::string DateOf(py::handle date) {
   return Utf8Of("date", date);
 }
 
-BatchOptions OptionsOf(py::handle torques, bool recalc, py::handle date, py::handle rules) {
-  BatchOptions options;
+// The options of a run or of a sweep's runs (BatchOptions, or RunOptions made directly for one run).
+template <class Options = BatchOptions>
+Options OptionsOf(py::handle torques, bool recalc, py::handle date, py::handle rules) {
+  Options options;
   options.date = DateOf(date);
   options.recalc = recalc;
   options.torques = TorquesOf(torques);
@@ -987,7 +990,7 @@ PYBIND11_MODULE(_core, m) {
         [](py::handle design, py::handle torques, bool recalc, py::handle date, py::handle rules, py::handle factors,
            py::handle model, const std::string& materials, bool shipped) {
           std::shared_ptr<const DesignInput> input = SharedDesignOf(design);
-          RunOptions options = RunOptionsOf(OptionsOf(torques, recalc, date, rules));
+          RunOptions options = OptionsOf<RunOptions>(torques, recalc, date, rules);
           input = WithMaterials(std::move(input), materials, options.rules, shipped);
           options.factors = FactorsOf(factors);
           options.model = ModelOf(model);

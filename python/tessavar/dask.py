@@ -41,10 +41,10 @@ TASKS_PER_THREAD = 4
 
 #: The fewest variants of a task when the chunk is left to the sweep (but for a grid too small to
 #: give every thread one task of them). A task costs the cluster some milliseconds of its own (the
-#: scheduler, the messages, the records' transfer: 9 ms measured by bench/dask_sweep.py on a loaded
-#: 2-core machine) and a variant some 20 to 40 µs: 8000 variants are 160 ms or more of work, so a
-#: task's own cost stays under 5 % of it.
-MIN_CHUNK = 8000
+#: scheduler, the messages, the records' transfer: 8 ms measured by bench/dask_sweep.py on a loaded
+#: 2-core machine) and a variant some 13 µs or more: 16000 variants are 200 ms or more of work, so
+#: a task's own cost stays under 5 % of it.
+MIN_CHUNK = 16000
 
 
 def _records(design: dict[str, str], grid: dict[str, list[str]], blocks: list[tuple[int, int]], date: str,

@@ -85,8 +85,8 @@ class DaskSweep(unittest.TestCase):
                 self.assertLessEqual(max(sizes) - min(sizes), block)
 
     def test_the_default_chunk_gives_every_thread_as_many_tasks(self):
-        for size, threads, tasks in [(1, 2, 1), (1000, 2, 2), (16_000, 2, 2), (40_000, 2, 4),
-                                     (100_016, 2, 8), (10**6, 2, 8), (100_016, 3, 12), (5, 8, 5)]:
+        for size, threads, tasks in [(1, 2, 1), (1000, 2, 2), (32_000, 2, 2), (40_000, 2, 2), (64_000, 2, 4),
+                                     (100_016, 2, 6), (10**6, 2, 8), (100_016, 3, 6), (10**6, 3, 12), (5, 8, 5)]:
             with self.subTest(size=size, threads=threads):
                 chunk = tessavar.dask.default_chunk(size, threads)
                 self.assertEqual(len(tessavar.dask._deal(size, chunk, min(50, chunk))), tasks)
