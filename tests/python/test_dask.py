@@ -69,7 +69,8 @@ class DaskSweep(unittest.TestCase):
                 expected = -(-len(one) // (chunk or tessavar.dask.default_chunk(len(one), 2)))
                 tasks = self.new_tasks(seen, expected)
                 self.assertEqual(len(tasks), expected)
-                if len(tasks) > 1:
+                # Several tasks go to both workers (two short ones may both go to the first that is free).
+                if len(tasks) > 2:
                     self.assertEqual(len(set(tasks.values())), 2)
 
     def test_blocks_are_dealt_over_the_grid_once_each(self):
