@@ -110,6 +110,9 @@ def main():
         for worker, _, stop in spans:
             last[worker] = max(stop, last.get(worker, stop))
         first = min(begin for _, begin, _ in spans)
+        counts = {w: sum(1 for s in spans if s[0] == w) for w in last}
+        busy = {w: sum(stop - begin for v, begin, stop in spans if v == w) for w in last}
+        print("tasks per worker:", sorted(counts.values()), "busy s:", sorted(round(b, 2) for b in busy.values()))
         apart = max(last.values()) - min(last.values())
         print(f"workers finished {apart * 1e3:.0f} ms apart, {100 * apart / (max(last.values()) - first):.1f} % "
               f"of the computing time")
