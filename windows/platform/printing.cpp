@@ -1,10 +1,7 @@
 #include "windows/platform/printing.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QLibrary>
-
 #include "windows/platform/printing_module.h"
+#include "windows/platform/program_modules.h"
 
 namespace tessavar::printing {
 
@@ -15,8 +12,8 @@ QString& Target() {
   return target;
 }
 
-// The printing module's entry points, loaded on first use: beside the program (the build tree),
-// then where the package installs it. All null when it cannot be loaded: then there is no printer.
+// The printing module's entry points, loaded on first use; all null when it cannot be loaded: then
+// there is no printer.
 struct Module {
   TessavarHasDefaultPrinter hasDefaultPrinter = nullptr;
   TessavarPrintText printText = nullptr;
@@ -25,17 +22,12 @@ struct Module {
 
 const Module& LoadedModule() {
   static const Module module = [] {
+    constexpr const char* kName = "tessavar-printing";
     Module loaded;
-    const QDir program(QCoreApplication::applicationDirPath());
-    for (const QString& folder : {program.path(), program.filePath(QStringLiteral(TESSAVAR_PRINTING_MODULE_DIR))}) {
-      QLibrary library(QDir(folder).filePath(QStringLiteral("libtessavar-printing")));
-      if (!library.load()) continue;
-      loaded.hasDefaultPrinter = reinterpret_cast<TessavarHasDefaultPrinter>(library.resolve("tessavar_has_default_printer"));
-      loaded.printText = reinterpret_cast<TessavarPrintText>(library.resolve("tessavar_print_text"));
-      loaded.printWindowImage = reinterpret_cast<TessavarPrintWindowImage>(library.resolve("tessavar_print_window_image"));
-      if (loaded.hasDefaultPrinter && loaded.printText && loaded.printWindowImage) break;
-      loaded = Module();
-    }
+    loaded.hasDefaultPrinter = reinterpret_cast<TessavarHasDefaultPrinter>(ModuleFunction(kName, "tessavar_has_default_printer"));
+    loaded.printText = reinterpret_cast<TessavarPrintText>(ModuleFunction(kName, "tessavar_print_text"));
+    loaded.printWindowImage = reinterpret_cast<TessavarPrintWindowImage>(ModuleFunction(kName, "tessavar_print_window_image"));
+    if (!loaded.hasDefaultPrinter || !loaded.printText || !loaded.printWindowImage) loaded = Module();
     return loaded;
   }();
   return module;
