@@ -202,8 +202,7 @@ std::string ReportLine(const InputReport& report) {
 }
 
 MapFieldPort DesignBoxes(const DesignInput& design) {
-  MapFieldPort fields;
-  fields.texts = design.texts;
+  MapFieldPort fields(&design.texts);
   fields.magnetShape_ = design.magnetShape;
   fields.magnetMaterial_ = design.magnetMaterial;
   fields.slotShape_ = design.slotShape;

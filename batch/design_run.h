@@ -109,7 +109,8 @@ RunResult RunDesign(const DesignInput& design, const RunOptions& options);
 // 0.000001 … 644.1409 g·cm …"); empty for a shown one and for one whose report already says why.
 std::string TorqueNotice(const ChosenPoint& point);
 
-// The design's box texts, options and grade as the windows would hand them to the engine.
+// The design's box texts, options and grade as the windows would hand them to the engine (the texts
+// are read from design, which must outlive the port, not copied).
 MapFieldPort DesignBoxes(const DesignInput& design);
 
 // "report: KIND tab=N|- focus=NAME|- select=0|1 stops=0|1 TEXT" (no line end).

@@ -150,11 +150,16 @@ int main(int argc, char** argv) {
 
   // Every character written as GBK reads back as a character (the program's in-memory sheet files
   // rely on it: they keep the text a file would give back, character by character).
+  // Nearly every one reads back as itself: those are marked, so that a text of them (and ASCII) can
+  // be kept as it is, without a lookup and a new UTF-8 for each character.
+  std::vector<uint64_t> same(65536 / 64, 0);
+  same[0] = same[1] = ~uint64_t{0};  // ASCII
   for (uint32_t cp = 0x80; cp <= 0xFFFF; ++cp) {
     const uint32_t v = blocks[blockOf[cp >> 8] * 256 + (cp & 0xFF)];
     if (v == 0) continue;
     const uint32_t back = v < 0x100 ? single[v - 0x80] : pairs[((v >> 8) - 0x81) * 256 + (v & 0xFF)];
     if (back == 0) return Fail("a character's GBK bytes do not read back");
+    if (back == cp) same[cp / 64] |= uint64_t{1} << (cp % 64);
   }
 
   const std::string path = argv[1];
@@ -170,6 +175,11 @@ int main(int argc, char** argv) {
   WriteArray(f, "constexpr uint32_t kDropped[kDroppedRanges * 2]", dropped);
   WriteArray(f, "constexpr uint16_t kDecodeSingle[128]", single);
   WriteArray(f, "constexpr uint16_t kDecodePair[126 * 256]", pairs);
+  std::fprintf(f, "constexpr uint64_t kReadsBackSame[65536 / 64] = {");
+  for (size_t i = 0; i < same.size(); ++i) {
+    std::fprintf(f, "%s0x%016llxu,", i % 4 == 0 ? "\n" : "", static_cast<unsigned long long>(same[i]));
+  }
+  std::fprintf(f, "\n};\n");
   std::fprintf(f, "}  // namespace tessavar::gbk\n");
   const bool written = std::ferror(f) == 0;
   if (std::fclose(f) != 0 || !written || std::rename(temp.c_str(), path.c_str()) != 0) {

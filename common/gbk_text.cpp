@@ -3,9 +3,11 @@
 #include "common/atomic_file.h"
 #include "common/utf8.h"
 
+#include <bit>
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 // glibc's CP936 mapping (GBK with "€" as the single byte 0x80), written out at build time by
@@ -58,15 +60,18 @@ uint32_t CharAt(std::string_view gbk, size_t* bytes) {
 }
 
 void AppendUtf8Of(uint32_t cp, std::string& out) {
+  char bytes[3];
   if (cp < 0x80) {
     out += static_cast<char>(cp);
   } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | cp >> 6);
-    out += static_cast<char>(0x80 | (cp & 0x3F));
+    bytes[0] = static_cast<char>(0xC0 | cp >> 6);
+    bytes[1] = static_cast<char>(0x80 | (cp & 0x3F));
+    out.append(bytes, 2);
   } else {
-    out += static_cast<char>(0xE0 | cp >> 12);
-    out += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
+    bytes[0] = static_cast<char>(0xE0 | cp >> 12);
+    bytes[1] = static_cast<char>(0x80 | (cp >> 6 & 0x3F));
+    bytes[2] = static_cast<char>(0x80 | (cp & 0x3F));
+    out.append(bytes, 3);
   }
 }
 
@@ -85,17 +90,65 @@ size_t BadGbkLength(std::string_view s) {
 
 namespace {
 
-// Walks a UTF-8 text: runs of ASCII (the same in GBK) go to out as they are; every other
-// character, or byte that is not UTF-8, goes to each(gbk, text) with its GBK bytes (none when GBK
-// cannot hold it) and its UTF-8 (empty for a stray byte).
+// Walks a UTF-8 text: the runs kept(text) measures go to out as they are; every other
+// character, or byte that is not UTF-8, goes to each(gbk, text, cp) with its GBK bytes (none when GBK
+// cannot hold it), its UTF-8 (empty for a stray byte) and its code point.
+// The length of the ASCII run a text starts with (the same bytes in GBK).
+size_t AsciiRun(std::string_view s) {
+  size_t i = 0;
+  while (i < s.size() && static_cast<uint8_t>(s[i]) < 0x80) ++i;
+  return i;
+}
+
+// The length of the run a text starts with that a GBK file gives back unchanged: ASCII and the
+// well-formed characters whose GBK bytes read back as themselves.
+size_t ReadBackSameRun(std::string_view s) {
+  const auto b = [&](size_t i) { return static_cast<uint32_t>(static_cast<uint8_t>(s[i])); };
+  size_t i = 0;
+  while (i < s.size()) {
+    // Eight ASCII bytes at a time (sheet lines are mostly blanks and figures).
+    uint64_t eight = 0;
+    while (i + 8 <= s.size() && (std::memcpy(&eight, s.data() + i, 8), (eight & 0x8080808080808080u) == 0)) i += 8;
+    if (i == s.size()) break;
+    uint32_t cp = b(i);
+    size_t length = 1;
+    if (cp < 0x80) {
+      ++i;
+      continue;
+    }
+    // A Chinese character (three bytes 1110xxxx 10xxxxxx 10xxxxxx) tested in one word when four
+    // bytes are at hand, as they are before a line's end.
+    if (uint32_t word = 0; i + 4 <= s.size() && (std::memcpy(&word, s.data() + i, 4), (word & 0xC0C0F0u) == 0x8080E0u)) {
+      if constexpr (std::endian::native == std::endian::little) {
+        const uint32_t han = (word & 0x0Fu) << 12 | (word & 0x3F00u) >> 2 | (word & 0x3F0000u) >> 16;
+        if (han >= 0x800 && (gbk::kReadsBackSame[han / 64] >> (han % 64) & 1) != 0) {
+          i += 3;
+          continue;
+        }
+      }
+    }
+    if ((cp & 0xF0) == 0xE0 && i + 2 < s.size() && (b(i + 1) & 0xC0) == 0x80 && (b(i + 2) & 0xC0) == 0x80) {
+      cp = (cp & 0x0F) << 12 | (b(i + 1) & 0x3F) << 6 | (b(i + 2) & 0x3F);
+      length = cp >= 0x800 ? 3 : 0;  // overlong: not kept (surrogates are not in the table)
+    } else if ((cp & 0xE0) == 0xC0 && i + 1 < s.size() && (b(i + 1) & 0xC0) == 0x80) {
+      cp = (cp & 0x1F) << 6 | (b(i + 1) & 0x3F);
+      length = cp >= 0x80 ? 2 : 0;
+    } else {
+      length = 0;
+    }
+    if (length == 0 || (gbk::kReadsBackSame[cp / 64] >> (cp % 64) & 1) == 0) break;
+    i += length;
+  }
+  return i;
+}
+
 template <class Each>
-void WalkUtf8(std::string_view utf8, std::string& out, Each each) {
+void WalkUtf8(std::string_view utf8, std::string& out, size_t (*kept)(std::string_view), Each each) {
   std::string_view rest = utf8;
   while (!rest.empty()) {
-    size_t ascii = 0;
-    while (ascii < rest.size() && static_cast<uint8_t>(rest[ascii]) < 0x80) ++ascii;
-    out.append(rest.data(), ascii);
-    rest.remove_prefix(ascii);
+    const size_t same = kept(rest);
+    out.append(rest.data(), same);
+    rest.remove_prefix(same);
     if (rest.empty()) break;
     uint32_t cp = 0;
     size_t length = 0;
@@ -107,7 +160,7 @@ void WalkUtf8(std::string_view utf8, std::string& out, Each each) {
     } else {
       length = Utf8SequenceLength(rest, &cp);
     }
-    each(length == 0 ? GbkBytes{} : GbkOf(cp), rest.substr(0, length));
+    each(length == 0 ? GbkBytes{} : GbkOf(cp), rest.substr(0, length), cp);
     rest.remove_prefix(length == 0 ? 1 : length);
   }
 }
@@ -115,7 +168,7 @@ void WalkUtf8(std::string_view utf8, std::string& out, Each each) {
 }  // namespace
 
 void AppendUtf8AsGbk(std::string_view utf8, std::string& out, std::string* firstUnencodable) {
-  WalkUtf8(utf8, out, [&](const GbkBytes& gbk, std::string_view text) {
+  WalkUtf8(utf8, out, AsciiRun, [&](const GbkBytes& gbk, std::string_view text, uint32_t) {
     if (gbk.count != 0 || gbk.dropped) {
       out.append(gbk.bytes, gbk.count);
       return;
@@ -129,14 +182,20 @@ void AppendUtf8AsGbk(std::string_view utf8, std::string& out, std::string* first
 }
 
 void AppendUtf8ThroughGbk(std::string_view utf8, std::string& out) {
-  WalkUtf8(utf8, out, [&](const GbkBytes& gbk, std::string_view) {
+  WalkUtf8(utf8, out, ReadBackSameRun, [&](const GbkBytes& gbk, std::string_view text, uint32_t cp) {
     if (gbk.count == 0) {
       if (!gbk.dropped) out += '?';
       return;
     }
-    // The bytes of one character read back as one character (the tables are made so).
+    // The bytes of one character read back as one character (the tables are made so); nearly
+    // always the character written, whose UTF-8 is at hand.
     size_t bytes = 0;
-    AppendUtf8Of(CharAt(std::string_view(gbk.bytes, gbk.count), &bytes), out);
+    const uint32_t back = CharAt(std::string_view(gbk.bytes, gbk.count), &bytes);
+    if (back == cp) {
+      out.append(text);
+    } else {
+      AppendUtf8Of(back, out);
+    }
   });
 }
 

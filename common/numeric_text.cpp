@@ -19,6 +19,15 @@ locale_t CLocale() {
 
 // Correctly rounded conversion under the "C" locale; nullopt when the value is beyond the double range.
 std::optional<double> ParseC(const std::string& text) {
+  // std::from_chars rounds correctly as well, without the locale and the copy strtod needs; what it
+  // does not take (a leading "+" aside: hexadecimal, a value beyond the range) goes to strtod.
+  const std::string_view digits = !text.empty() && text[0] == '+' ? std::string_view(text).substr(1)
+                                                                  : std::string_view(text);
+  double parsed = 0;
+  const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), parsed);
+  if (ec == std::errc() && end == digits.data() + digits.size()) {
+    return parsed == 0.0 ? 0.0 : parsed;
+  }
   errno = 0;
   const double value = strtod_l(text.c_str(), nullptr, CLocale());
   if (std::isinf(value)) return std::nullopt;
@@ -119,6 +128,92 @@ std::optional<int16_t> RoundHalfEven(double x) {
 
 namespace {
 
+// The powers of ten a double holds exactly.
+constexpr double kExactPow10[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// a · 10^power (a >= 0) rounded to a whole number the plain way, without a decimal expansion: one
+// multiplication or division by an exact power of ten is correctly rounded, so the product is within
+// 2^-53 of the exact one relatively, under 1.2e-7 absolutely below 10^9. A fraction farther than 1e-6
+// from one half therefore rounds as the exact value's does, whichever way a tie would go. false
+// (the caller takes the exact path) for a near-tie, a power beyond 10^±22 or a product of 10^9 or more.
+bool PlainRound(double a, int power, uint64_t* n) {
+  if (power > 22 || power < -22) return false;
+  const double y = power >= 0 ? a * kExactPow10[power] : a / kExactPow10[-power];
+  if (!(y < 1e9)) return false;
+  const double whole = std::floor(y);
+  const double fraction = y - whole;  // exact below 2^52
+  if (std::fabs(fraction - 0.5) < 1e-6) return false;
+  *n = static_cast<uint64_t>(whole) + (fraction > 0.5 ? 1 : 0);
+  return true;
+}
+
+// Writes the decimal digits of n, at least width of them (zeros in front), ending at end; returns
+// where they begin.
+char* DigitsBackwards(uint64_t n, int width, char* end) {
+  char* p = end;
+  do {
+    *--p = static_cast<char>('0' + n % 10);
+    n /= 10;
+  } while (n != 0);
+  while (end - p < width) *--p = '0';
+  return p;
+}
+
+// %.7G of a positive finite value whose rounding to seven digits is plain (see PlainRound); empty
+// otherwise. printf's rules: seven significant digits, the exponent form when the exponent X of the
+// rounded value is below -4 or 7 and above, trailing zeros and a bare point dropped, "E+05".
+std::string PlainSevenDigits(double a) {
+  int binary = 0;
+  std::frexp(a, &binary);
+  int e = static_cast<int>(std::floor((binary - 1) * 0.30102999566398120));  // 10^e <= a, nearly
+  uint64_t n = 0;
+  for (int tries = 0;; ++tries) {
+    if (tries == 3 || !PlainRound(a, 6 - e, &n)) return std::string();
+    if (n < 1000000) {
+      --e;
+    } else if (n > 10000000) {
+      ++e;
+    } else {
+      break;
+    }
+  }
+  if (n == 10000000) {  // rounded up to the next power of ten
+    n = 1000000;
+    ++e;
+  }
+  char digits[7];
+  DigitsBackwards(n, 7, digits + 7);
+  int kept = 7;
+  while (kept > 1 && digits[kept - 1] == '0') --kept;
+  std::string out;
+  if (e >= -4 && e < 7) {
+    if (e >= 0) {
+      out.append(digits, static_cast<size_t>(std::min(kept, e + 1)));
+      if (kept < e + 1) out.append(static_cast<size_t>(e + 1 - kept), '0');
+      if (kept > e + 1) {
+        out += '.';
+        out.append(digits + e + 1, static_cast<size_t>(kept - e - 1));
+      }
+    } else {
+      out = "0.";
+      out.append(static_cast<size_t>(-e - 1), '0');
+      out.append(digits, static_cast<size_t>(kept));
+    }
+  } else {
+    out += digits[0];
+    if (kept > 1) {
+      out += '.';
+      out.append(digits + 1, static_cast<size_t>(kept - 1));
+    }
+    out += e < 0 ? "E-" : "E+";
+    const int magnitude = e < 0 ? -e : e;
+    if (magnitude < 10) out += '0';
+    out += std::to_string(magnitude);
+  }
+  return out;
+}
+
 // %.<digits>G of the exact value: std::to_chars gives printf's %.<digits>g (shortest of fixed and
 // exponent form, trailing zeros dropped, exponent of at least two digits); the letters are upper case.
 std::string GeneralText(double x, int digits) {
@@ -135,11 +230,17 @@ std::string GeneralText(double x, int digits) {
 
 std::string TextOf32(float x) {
   if (x == 0.0f) return "0";
+  if (std::isfinite(x)) {
+    std::string plain = PlainSevenDigits(std::fabs(static_cast<double>(x)));
+    if (!plain.empty()) return x < 0.0f ? "-" + plain : plain;
+  }
   return GeneralText(static_cast<double>(x), 7);
 }
 
 std::string TextOf64(double x) {
   if (x == 0.0) return "0";
+  // A whole number of at most fifteen digits is its own %.15G (the chart's labels, as a rule).
+  if (std::fabs(x) < 1e15 && std::trunc(x) == x) return std::to_string(static_cast<int64_t>(x));
   return GeneralText(x, 15);
 }
 
@@ -157,11 +258,27 @@ std::string Fmt(double x, std::string_view pattern) {
   if (minWhole == 0) minWhole = 1;
   if (decimals > 30) decimals = 30;
 
+  const double a = std::fabs(x);
+  if (uint64_t n = 0; decimals + minWhole < 30 && PlainRound(a, decimals, &n)) {
+    char buf[32];
+    char* end = buf + sizeof buf;
+    char* first = DigitsBackwards(n, decimals + minWhole, end);
+    // The whole digits are those before the last `decimals`, at least minWhole of them.
+    std::string out;
+    out.reserve(static_cast<size_t>(end - first) + 2);
+    if (x < 0.0) out += '-';
+    out.append(first, static_cast<size_t>(end - first - decimals));
+    if (decimals > 0) {
+      out += '.';
+      out.append(end - decimals, static_cast<size_t>(decimals));
+    }
+    return out;
+  }
+
   // std::to_chars rounds the exact value correctly, a halfway one to the even neighbour. A value is
   // halfway at the last shown digit exactly when a * 2^(decimals + 1) is an odd integer (a * 10^d * 2
   // odd, and 5^d is odd); it then has decimals + 1 exact decimals ending in 5, which are written out
   // and rounded away from zero here.
-  const double a = std::fabs(x);
   const double scaled = std::ldexp(a, decimals + 1);
   const bool tie = std::isfinite(scaled) && std::floor(scaled) == scaled && std::fmod(scaled, 2.0) == 1.0;
   char buf[400];  // 309 whole digits, the point, 31 decimals

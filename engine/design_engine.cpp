@@ -47,7 +47,8 @@ void DesignEngine::SetBoxText(std::string_view control, const std::string& text)
 }
 
 R DesignEngine::BoxValue(std::string_view control) const {
-  const auto v = ValOf(Text(control));
+  std::optional<std::string_view> kept = ports_.fields ? ports_.fields->TextView(control) : std::nullopt;
+  const auto v = kept ? ValOf(*kept) : ValOf(Text(control));
   if (!v) throw StepFailure{};
   return R(*v);
 }

@@ -18,7 +18,7 @@ namespace {
 // A box read into a real field that must be above 0 and not above the box's max; its refusal, tab
 // and limit are the box table's.
 struct Row {
-  std::string_view control;
+  const DesignBox* box;  // found once, when compiling
   float MotorDesign::*field;
 };
 
@@ -27,51 +27,54 @@ constexpr int16_t kArmatureTab = 1;  // "&2转子电枢与电刷"
 // The box table's entry of a control the input stage reads (every name below is one).
 constexpr const DesignBox& Box(std::string_view control) { return *FindDesignBox(control); }
 
+// The row of a control the input stage checks and the field it fills.
+constexpr Row Checked(std::string_view control, float MotorDesign::*field) { return {FindDesignBox(control), field}; }
+
 // Whether rows are the boxes of the check rows first.. in the table's order, one row each.
 template <std::size_t N>
 constexpr bool ChecksInOrder(const Row (&rows)[N], int first) {
   for (std::size_t i = 0; i < N; ++i)
-    if (!FindDesignBox(rows[i].control) || Box(rows[i].control).check != first + static_cast<int>(i)) return false;
+    if (!rows[i].box || rows[i].box->check != first + static_cast<int>(i)) return false;
   return true;
 }
 
 // Rows 1-4.
 constexpr Row kRatedData[] = {
-    {"TxtUn", &MotorDesign::Un}, {"TxtIIn", &MotorDesign::In}, {"TxtNn", &MotorDesign::Nn}, {"TxtPn", &MotorDesign::P2n}};
+    Checked("TxtUn", &MotorDesign::Un), Checked("TxtIIn", &MotorDesign::In), Checked("TxtNn", &MotorDesign::Nn), Checked("TxtPn", &MotorDesign::P2n)};
 static_assert(ChecksInOrder(kRatedData, 1));
 
 // Rows 7-16: magnet and housing. The pole-arc coefficient and the air gap also have an upper limit.
 constexpr Row kMagnetAndHousing[] = {
-    {"TxtQxishu", &MotorDesign::sigma}, {"TxtUr", &MotorDesign::ur}, {"Txtag", &MotorDesign::ag},
-    {"TxtBr", &MotorDesign::Br},        {"TxtUm", &MotorDesign::um}, {"TxtD1", &MotorDesign::D1},
-    {"TxtHj1", &MotorDesign::Hj1},      {"TxtLk", &MotorDesign::Lk}, {"Txtg", &MotorDesign::g},
-    {"TxtL1", &MotorDesign::L1},  // its refusal says l2 for the magnet length, as the window's label does
+    Checked("TxtQxishu", &MotorDesign::sigma), Checked("TxtUr", &MotorDesign::ur), Checked("Txtag", &MotorDesign::ag),
+    Checked("TxtBr", &MotorDesign::Br),        Checked("TxtUm", &MotorDesign::um), Checked("TxtD1", &MotorDesign::D1),
+    Checked("TxtHj1", &MotorDesign::Hj1),      Checked("TxtLk", &MotorDesign::Lk), Checked("Txtg", &MotorDesign::g),
+    Checked("TxtL1", &MotorDesign::L1),  // its refusal says l2 for the magnet length, as the window's label does
 };
 static_assert(ChecksInOrder(kMagnetAndHousing, 7));
 
 // Row 17, arc magnets only.
-constexpr Row kArcAngle[] = {{"TxtWaDu", &MotorDesign::arcAngle}};
+constexpr Row kArcAngle[] = {Checked("TxtWaDu", &MotorDesign::arcAngle)};
 static_assert(ChecksInOrder(kArcAngle, 17));
 
 // Row 18.
-constexpr Row kArmatureDiameter[] = {{"TxtD2", &MotorDesign::D2}};
+constexpr Row kArmatureDiameter[] = {Checked("TxtD2", &MotorDesign::D2)};
 static_assert(ChecksInOrder(kArmatureDiameter, 18));
 
 // Row 19 (the refusal says 外径 for the bore).
-constexpr Row kArmatureBore[] = {{"TxtD2i", &MotorDesign::D2i}};
+constexpr Row kArmatureBore[] = {Checked("TxtD2i", &MotorDesign::D2i)};
 static_assert(ChecksInOrder(kArmatureBore, 19));
 
 // Row 21.
-constexpr Row kCoreLength[] = {{"TxtL2", &MotorDesign::L2}};
+constexpr Row kCoreLength[] = {Checked("TxtL2", &MotorDesign::L2)};
 static_assert(ChecksInOrder(kCoreLength, 21));
 
 // Rows 23-25.
 constexpr Row kStackingAndCommutator[] = {
-    {"TxtKfe", &MotorDesign::Kfe}, {"TxtDk", &MotorDesign::Dk}, {"Txtbk", &MotorDesign::bk}};
+    Checked("TxtKfe", &MotorDesign::Kfe), Checked("TxtDk", &MotorDesign::Dk), Checked("Txtbk", &MotorDesign::bk)};
 static_assert(ChecksInOrder(kStackingAndCommutator, 23));
 
 // Rows 27-28.
-constexpr Row kBrushes[] = {{"TxtBb", &MotorDesign::Bb}, {"TxtLb", &MotorDesign::Lb}};
+constexpr Row kBrushes[] = {Checked("TxtBb", &MotorDesign::Bb), Checked("TxtLb", &MotorDesign::Lb)};
 static_assert(ChecksInOrder(kBrushes, 27));
 
 // The rows the input stage checks in its own way.
@@ -92,16 +95,16 @@ constexpr Grade kGrades[] = {
 
 // Slot dimensions of each shape, read in this order; each must not be 0 (a negative value passes).
 // The refusals are the box table's.
-constexpr Row kPearSlot[] = {{"TxtW20lx", &MotorDesign::W20},
-                             {"Txtr21lx", &MotorDesign::W21},
-                             {"Txtr23lx", &MotorDesign::r23},
-                             {"Txtd20lx", &MotorDesign::d20},
-                             {"Txtd24lx", &MotorDesign::d24}};
-constexpr Row kFlatBottomSlot[] = {{"TxtW20pd", &MotorDesign::W20}, {"TxtW21pd", &MotorDesign::W21},
-                                   {"TxtW23pd", &MotorDesign::W23}, {"Txtd20pd", &MotorDesign::d20},
-                                   {"Txtd21pd", &MotorDesign::d21}, {"Txtd24pd", &MotorDesign::d24}};
+constexpr Row kPearSlot[] = {Checked("TxtW20lx", &MotorDesign::W20),
+                             Checked("Txtr21lx", &MotorDesign::W21),
+                             Checked("Txtr23lx", &MotorDesign::r23),
+                             Checked("Txtd20lx", &MotorDesign::d20),
+                             Checked("Txtd24lx", &MotorDesign::d24)};
+constexpr Row kFlatBottomSlot[] = {Checked("TxtW20pd", &MotorDesign::W20), Checked("TxtW21pd", &MotorDesign::W21),
+                                   Checked("TxtW23pd", &MotorDesign::W23), Checked("Txtd20pd", &MotorDesign::d20),
+                                   Checked("Txtd21pd", &MotorDesign::d21), Checked("Txtd24pd", &MotorDesign::d24)};
 constexpr Row kCircularSlot[] = {
-    {"TxtW20yx", &MotorDesign::W20}, {"Txtd20yx", &MotorDesign::d20}, {"Txtr21yx", &MotorDesign::r21}};
+    Checked("TxtW20yx", &MotorDesign::W20), Checked("Txtd20yx", &MotorDesign::d20), Checked("Txtr21yx", &MotorDesign::r21)};
 
 // Whether rows are, in the table's order, exactly the boxes the option enables, each checked in row 29.
 template <std::size_t N>
@@ -109,7 +112,7 @@ constexpr bool SlotBoxesOf(const Row (&rows)[N], std::string_view option) {
   std::size_t i = 0;
   for (const DesignBox& box : kDesignBoxes) {
     if (box.option != option) continue;
-    if (i == N || box.name != rows[i].control || box.check != 29) return false;
+    if (i == N || &box != rows[i].box || box.check != 29) return false;
     ++i;
   }
   return i == N;
@@ -167,7 +170,7 @@ DesignEngine::RunOutcome DesignEngine::RunInputStage() {
 bool DesignEngine::PassesInputChecks() {
   const auto passes = [&](const auto& rows) {
     for (const Row& row : rows) {
-      if (!PassesCheck(Box(row.control), d_.*row.field)) return false;
+      if (!PassesCheck(*row.box, d_.*row.field)) return false;
     }
     return true;
   };
@@ -290,9 +293,9 @@ bool DesignEngine::PassesSlotChecks() {
   }
   for (const Row& row : rows) {
     float& field = d_.*row.field;
-    Step([&] { Set(field, BoxValue(row.control)); });
+    Step([&] { Set(field, BoxValue(row.box->name)); });
     if (field == 0.0f) {
-      Report(Refusal(Box(row.control), false));
+      Report(Refusal(*row.box, false));
       return false;
     }
   }

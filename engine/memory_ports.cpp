@@ -18,9 +18,11 @@ const std::map<std::string, std::string, std::less<>>& InitialBoxTexts() {
 
 MapFieldPort::MapFieldPort() : texts(InitialBoxTexts()) {}
 
-std::string MapFieldPort::Text(std::string_view control) const {
-  const auto it = texts.find(control);
-  return it == texts.end() ? std::string() : it->second;
+std::string_view MapFieldPort::View(std::string_view control) const {
+  if (const auto it = texts.find(control); it != texts.end()) return it->second;
+  if (base_ == nullptr) return {};
+  const auto it = base_->find(control);
+  return it == base_->end() ? std::string_view() : std::string_view(it->second);
 }
 
 void MapFieldPort::SetText(std::string_view control, const std::string& text) {

@@ -15,23 +15,33 @@ namespace tessavar {
 // The initial texts of the design windows' boxes when they load (all others are empty).
 const std::map<std::string, std::string, std::less<>>& InitialBoxTexts();
 
-class MapFieldPort : public FieldPort {
+class MapFieldPort final : public FieldPort {
  public:
-  MapFieldPort();  // starts with the initial texts, Arc, Ferrite, Pear and "DR510-50"
+  using Texts = std::map<std::string, std::string, std::less<>>;
 
-  std::string Text(std::string_view control) override { return std::as_const(*this).Text(control); }
-  std::string Text(std::string_view control) const;  // the same, on a const port
+  MapFieldPort();  // starts with the initial texts, Arc, Ferrite, Pear and "DR510-50"
+  // Starts with the texts of base, which are not copied (base must outlive the port): texts holds
+  // only those set since, and a box in neither is empty.
+  explicit MapFieldPort(const Texts* base) : base_(base) {}
+
+  std::string Text(std::string_view control) override { return std::string(View(control)); }
+  std::string Text(std::string_view control) const { return std::string(View(control)); }  // on a const port
+  std::optional<std::string_view> TextView(std::string_view control) override { return View(control); }
   void SetText(std::string_view control, const std::string& text) override;
   MagnetShape magnetShape() override { return magnetShape_; }
   MagnetMaterial magnetMaterial() override { return magnetMaterial_; }
   SlotShape slotShape() override { return slotShape_; }
   std::string GradeText() override { return grade_; }
 
-  std::map<std::string, std::string, std::less<>> texts;
+  Texts texts;
   MagnetShape magnetShape_ = MagnetShape::Arc;
   MagnetMaterial magnetMaterial_ = MagnetMaterial::Ferrite;
   SlotShape slotShape_ = SlotShape::Pear;
   std::string grade_ = "DR510-50";
+
+ private:
+  std::string_view View(std::string_view control) const;
+  const Texts* base_ = nullptr;
 };
 
 // The main window's side of the sheet display, keeping the shown text.

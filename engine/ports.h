@@ -35,6 +35,9 @@ class FieldPort {
   virtual MagnetMaterial magnetMaterial() = 0;
   virtual SlotShape slotShape() = 0;
   virtual std::string GradeText() = 0;  // CmbCL; empty when nothing is selected
+  // The box's text without a copy, valid until the next SetText, when the port keeps its texts;
+  // nullopt when it forms the text on each call (Text then gives it).
+  virtual std::optional<std::string_view> TextView(std::string_view) { return std::nullopt; }
 };
 
 // Presents a report and returns when its message box is closed.

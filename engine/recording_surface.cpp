@@ -39,7 +39,7 @@ void RecordingSurface::SetForeColor(Rgb c) {
   fore_ = c;
   SurfaceOp op = Op(SurfaceOp::Kind::ForeColor);
   op.color = c;
-  Record(op);
+  Record(std::move(op));
 }
 
 void RecordingSurface::Print(std::string_view text, bool endLine) {
@@ -57,7 +57,7 @@ void RecordingSurface::Print(std::string_view text, bool endLine) {
   op.text = std::string(text);
   op.endLine = endLine;
   op.color = fore_;
-  Record(op);
+  Record(std::move(op));
 }
 
 void RecordingSurface::SetScaleTwips() { Record(Op(SurfaceOp::Kind::ScaleTwips)); }
@@ -75,13 +75,13 @@ void RecordingSurface::SetLineWidth(int pixels) { Record(Op(SurfaceOp::Kind::Lin
 void RecordingSurface::Line(double x1, double y1, double x2, double y2) {
   SurfaceOp op = Op(SurfaceOp::Kind::Line, x1, y1, x2, y2);
   op.color = fore_;
-  Record(op);
+  Record(std::move(op));
 }
 
 void RecordingSurface::Dot(double x, double y, Rgb c) {
   SurfaceOp op = Op(SurfaceOp::Kind::Dot, x, y);
   op.color = c;
-  Record(op);
+  Record(std::move(op));
 }
 
 double RecordingSurface::TextWidth(std::string_view text) const {

@@ -94,7 +94,7 @@ TEST(GbkAgainstGlibc, ThroughGbkIsTheRoundTrip) {
     if (through(text) != roundTrip(text) && ++failures <= 10) ADD_FAILURE() << "U+" << std::hex << cp;
   }
   for (const char* text : {"\x80", "x\xC3", "\xE4\xB8y", "\xF0\x9F\x98", "\xFF\xFE", "\xC0\xAF",
-                           "\xED\xA0\x80", "电机\xE4\xB8€\xF0\x9F\x98\x80型号"}) {
+                           "\xED\xA0\x80", "\xE0\x9F\xBF", "\xC1\xBF电", "电机\xE4\xB8€\xF0\x9F\x98\x80型号"}) {
     EXPECT_EQ(through(text), roundTrip(text)) << text;
   }
 }

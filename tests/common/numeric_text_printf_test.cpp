@@ -1,11 +1,13 @@
 // The number texts against the C library's printf, on millions of values: every exact half of the
-// fixed patterns (and its neighbours), decimal-looking values, and random bit patterns.
+// fixed patterns (and its neighbours), decimal-looking values, and random bit patterns; and the
+// reading of box texts against its strtod.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <random>
 #include <string>
 #include <string_view>
@@ -133,6 +135,59 @@ TEST(TextOfAgainstPrintf, RandomBitsAndMagnitudes) {
         EXPECT_SAME(TextOf32(f), Printf("%.7G", f), f);
       }
     }
+  }
+}
+
+// The magnitudes the sheet prints, where the seven digits are found without a decimal expansion:
+// random values, decimal-looking ones, and every float in stretches around powers of ten and halves.
+TEST(TextOfAgainstPrintf, SheetMagnitudes) {
+  int failures = 0;
+  std::mt19937_64 random(32);
+  std::uniform_real_distribution<double> exponent(-12.0, 16.0);
+  for (int i = 0; i < 1000000; ++i) {
+    const float f = static_cast<float>((i % 2 ? -1.0 : 1.0) * std::pow(10.0, exponent(random)));
+    EXPECT_SAME(TextOf32(f), Printf("%.7G", f), f);
+    const float decimal = static_cast<float>(static_cast<double>(random() % 100000000) / std::pow(10.0, random() % 12));
+    EXPECT_SAME(TextOf32(decimal), Printf("%.7G", decimal), decimal);
+  }
+  // Whole numbers, printed without a decimal expansion up to fifteen digits.
+  for (int i = 0; i < 200000; ++i) {
+    const double whole = std::trunc((i % 2 ? -1.0 : 1.0) * std::pow(10.0, exponent(random)));
+    EXPECT_SAME(TextOf64(whole), Printf("%.15G", whole), whole);
+  }
+  for (const double edge : {999999999999999.0, 1e15, 1e15 + 2, -999999999999999.0, 4503599627370497.0}) {
+    EXPECT_SAME(TextOf64(edge), Printf("%.15G", edge), edge);
+  }
+  for (const float start : {1.0f, 0.0001f, 0.00001f, 1234567.0f, 8388600.0f, 9999990.0f, 99999.9f, 0.5f}) {
+    float f = start;
+    for (int step = 0; step < 20000; ++step, f = std::nextafter(f, 1e30f)) {
+      EXPECT_SAME(TextOf32(f), Printf("%.7G", f), f);
+    }
+  }
+}
+
+// Box texts read as strtod reads them (a value beyond the range is none, a zero is +0), on random
+// decimal texts: long digit strings, halfway cases, exponents into the subnormals and past the range.
+TEST(ValOfAgainstStrtod, RandomDecimalTexts) {
+  int failures = 0;
+  std::mt19937_64 random(28);
+  const auto digits = [&](int count) {
+    std::string s;
+    for (int k = 0; k < count; ++k) s += static_cast<char>('0' + random() % 10);
+    return s;
+  };
+  for (int i = 0; i < 400000; ++i) {
+    std::string text = i % 3 == 0 ? "-" : i % 3 == 1 ? "+" : "";
+    text += digits(1 + static_cast<int>(random() % 25));
+    if (random() % 2) text += "." + digits(static_cast<int>(random() % 20));
+    if (random() % 2) text += "e" + std::to_string(static_cast<int>(random() % 700) - 350);
+    if (i % 7 == 0) text = "0.5" + std::string(static_cast<size_t>(random() % 20), '0') + "1e-" + std::to_string(random() % 330);
+    const double c = std::strtod(text.c_str(), nullptr);
+    const std::optional<double> expected = std::isinf(c) ? std::nullopt : std::optional<double>(c == 0.0 ? 0.0 : c);
+    const std::optional<double> actual = ValOf(text);
+    const bool same = actual.has_value() == expected.has_value() &&
+                      (!actual || std::memcmp(&*actual, &*expected, sizeof(double)) == 0);
+    if (!same && ++failures <= 10) ADD_FAILURE() << text;
   }
 }
 

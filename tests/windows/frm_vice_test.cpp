@@ -48,23 +48,30 @@ const QString kHint = QStringLiteral(
 double ValOfText(const QString& text) { return ValOf(text.toStdString()).value_or(0); }
 
 // The engine's view of the boxes: the performance window's four from the window, the rest from a map.
-class SpanningFields : public MapFieldPort {
+class SpanningFields : public FieldPort {
  public:
   explicit SpanningFields(FrmVice*& window) : window_(window) {}
   std::string Text(std::string_view control) override {
     if (QLineEdit* box = window_ ? window_->Box(control) : nullptr) return box->text().toStdString();
-    return MapFieldPort::Text(control);
+    return map_.Text(control);
   }
   void SetText(std::string_view control, const std::string& text) override {
     if (QLineEdit* box = window_ ? window_->Box(control) : nullptr) {
       box->setText(QString::fromStdString(text));
       return;
     }
-    MapFieldPort::SetText(control, text);
+    map_.SetText(control, text);
   }
+  MagnetShape magnetShape() override { return map_.magnetShape(); }
+  MagnetMaterial magnetMaterial() override { return map_.magnetMaterial(); }
+  SlotShape slotShape() override { return map_.slotShape(); }
+  std::string GradeText() override { return map_.GradeText(); }
+
+  MapFieldPort& map() { return map_; }  // the boxes outside the window
 
  private:
   FrmVice*& window_;
+  MapFieldPort map_;
 };
 
 class SheetView : public SheetViewPort {
@@ -118,7 +125,7 @@ std::map<std::string, std::string> SmallMotor() {
 class FrmViceTest : public ::testing::Test {
  protected:
   FrmViceTest() : files(folder.path().toStdString()) {
-    for (const auto& [control, text] : SmallMotor()) fields.texts[control] = text;
+    for (const auto& [control, text] : SmallMotor()) fields.map().texts[control] = text;
     EnginePorts& p = engine.ports();
     p.fields = &fields;
     p.reports = &reports;
