@@ -1,6 +1,6 @@
 // The program's modules: pieces it loads only when first used (printing, charts), so that the
 // libraries behind them do not load at each start. A module lies beside the program in the build
-// tree, and in the package's library folder (lib/tessavar beside bin) once installed.
+// tree, and in the package's folder lib/tessavar/modules (lib beside bin) once installed.
 #pragma once
 
 #include <QFunctionPointer>
