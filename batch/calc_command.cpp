@@ -2,10 +2,7 @@
 
 #include <cstdio>
 #include <ctime>
-#include <fstream>
 #include <optional>
-#include <sstream>
-#include <unistd.h>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -21,10 +18,7 @@
 #include "batch/compare.h"
 #include "batch/design_file.h"
 #include "batch/material_grades.h"
-#include "batch/design_file_writer.h"
-#include "batch/optimize.h"
 #include "batch/rules_file.h"
-#include "batch/stored_design.h"
 #include "batch/sweep.h"
 
 namespace tessavar {
@@ -99,60 +93,6 @@ int RunSweepCommand(const DesignInput& design, const CliArgs& cli) {
   return 0;
 }
 
-// The design search: the best feasible design on standard output (exit 0), or the one that broke
-// the constraints least (exit 4). A progress line on standard error when that is a terminal.
-int RunOptimizeCommand(const DesignInput& design, const CliArgs& cli) {
-  const ProblemParse problem = ReadProblemFile(cli.optimize);
-  if (!problem.problem) {
-    std::fprintf(stderr, "tessavar-calc: %s\n", problem.error.c_str());
-    return 1;
-  }
-  if (const std::string unknown = UnknownGrade(design, *problem.problem); !unknown.empty()) {
-    std::fprintf(stderr, "tessavar-calc: %s: %s\n", cli.optimize.c_str(), unknown.c_str());
-    return 1;
-  }
-  // The printed design keeps the lines of the design file; a stored design is written out whole.
-  std::string designText;
-  if (cli.storePath.empty()) {
-    std::ifstream in(cli.designPath, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    designText = text.str();
-  } else {
-    const DesignTextResult text = DesignFileText(design);
-    if (!text.error.empty()) {
-      std::fprintf(stderr, "tessavar-calc: %s\n", text.error.c_str());
-      return 1;
-    }
-    designText = text.text;
-  }
-  OptimizeSettings settings;
-  settings.date = cli.options.date;
-  settings.recalc = cli.options.recalc;
-  settings.rules = cli.options.rules;
-  settings.threads = cli.threads ? *cli.threads : std::max(1u, std::thread::hardware_concurrency());
-  const bool terminal = isatty(STDERR_FILENO) == 1;
-  if (terminal) {
-    const std::string name(ObjectiveName(problem.problem->objective));
-    settings.progress = [name, shown = long{-1}](long done, long budget, std::optional<double> best) mutable {
-      // About a hundred updates over the search: a line per design would cost more than the design.
-      if (done != budget && shown >= 0 && (done - shown) * 100 < budget) return;
-      shown = done;
-      std::fprintf(stderr, "\rtessavar-calc: %ld of %ld evaluations, best %s %s\x1b[K", done, budget, name.c_str(),
-                   best ? std::to_string(*best).c_str() : "none yet");
-      std::fflush(stderr);
-    };
-  }
-  const OptimizeResult result = Optimize(design, *problem.problem, settings);
-  if (terminal) std::fputs("\n", stderr);
-  Write(stdout, OptimizeReport(*problem.problem, result, designText));
-  if (std::fflush(stdout) != 0) {
-    std::fprintf(stderr, "tessavar-calc: cannot write the output\n");
-    return 1;
-  }
-  return result.best ? 0 : 4;
-}
-
 // Fits the factors to the measured points and prints them (exit 3 when the points are refused).
 int RunCalibrateCommand(const DesignInput& design, const CliArgs& cli) {
   const MeasurementsParse measured = ReadMeasurementsFile(cli.calibrate);
@@ -192,27 +132,28 @@ bool ApplyFactorsFile(const std::string& path, DesignInput& design) {
 }
 
 // The design of the run: the design file, or the stored design --store FILE --record N.
-DesignParse LoadDesign(const CliArgs& cli) {
+DesignParse LoadDesign(const CliArgs& cli, const CalcExtras& extras) {
   if (cli.storePath.empty()) return ReadDesignFile(cli.designPath);
-  const StoredDesigns stored = ReadStoredDesigns(cli.storePath);
-  if (!stored.error.empty()) return {std::nullopt, stored.error};
-  StoredDesignPick pick = PickStoredDesign(stored, cli.records.front());
-  if (!pick.design) return {std::nullopt, cli.storePath + ": " + pick.error};
-  if (!pick.notice.empty()) std::fprintf(stderr, "tessavar-calc: %s: %s\n", cli.storePath.c_str(), pick.notice.c_str());
-  return {std::move(pick.design), {}};
+  StoredPicks picks = extras.pickStored(cli.storePath, {cli.records.front()});
+  if (!picks.error.empty()) return {std::nullopt, picks.error};
+  if (!picks.notices.front().empty()) {
+    std::fprintf(stderr, "tessavar-calc: %s: %s\n", cli.storePath.c_str(), picks.notices.front().c_str());
+  }
+  return {std::move(picks.designs.front()), {}};
 }
 
-int RunListCommand(const CliArgs& cli) {
-  const StoredDesigns stored = ReadStoredDesigns(cli.storePath);
-  if (!stored.error.empty()) {
-    std::fprintf(stderr, "tessavar-calc: %s\n", stored.error.c_str());
+int RunListCommand(const CliArgs& cli, const CalcExtras& extras) {
+  std::string error;
+  const std::optional<std::string> listing = extras.listStored(cli.storePath, &error);
+  if (!listing) {
+    std::fprintf(stderr, "tessavar-calc: %s\n", error.c_str());
     return 1;
   }
-  return WriteOutput(StoredDesignListing(stored)) ? 0 : 1;
+  return WriteOutput(*listing) ? 0 : 1;
 }
 
 // The designs side by side; exit 1 when one cannot be read, else 0 (a stopped run shows as "中止").
-int RunCompareCommand(const CliArgs& cli) {
+int RunCompareCommand(const CliArgs& cli, const CalcExtras& extras) {
   std::vector<ComparedDesign> designs;
   RuleSettings rules = cli.options.rules;  // the comparison shows no rules: the grades' limits go unused
   for (const std::string& path : cli.designPaths) {
@@ -225,19 +166,14 @@ int RunCompareCommand(const CliArgs& cli) {
     designs.push_back({std::filesystem::path(path).filename().string(), std::move(*parsed.design)});
   }
   if (!cli.records.empty()) {
-    const StoredDesigns stored = ReadStoredDesigns(cli.storePath);
-    if (!stored.error.empty()) {
-      std::fprintf(stderr, "tessavar-calc: %s\n", stored.error.c_str());
+    StoredPicks picks = extras.pickStored(cli.storePath, cli.records);
+    if (!picks.error.empty()) {
+      std::fprintf(stderr, "tessavar-calc: %s\n", picks.error.c_str());
       return 1;
     }
-    for (long number : cli.records) {
-      StoredDesignPick pick = PickStoredDesign(stored, number);
-      if (!pick.design) {
-        std::fprintf(stderr, "tessavar-calc: %s: %s\n", cli.storePath.c_str(), pick.error.c_str());
-        return 1;
-      }
-      if (!UseMaterials(*pick.design, cli.materials, rules, cli.storePath)) return 1;
-      designs.push_back({"记录 " + std::to_string(number), std::move(*pick.design)});
+    for (std::size_t i = 0; i < picks.designs.size(); ++i) {
+      if (!UseMaterials(picks.designs[i], cli.materials, rules, cli.storePath)) return 1;
+      designs.push_back({"记录 " + std::to_string(cli.records[i]), std::move(picks.designs[i])});
     }
   }
   for (ComparedDesign& d : designs) {
@@ -264,7 +200,9 @@ int RunListMaterialsCommand(const CliArgs& cli) {
 
 bool WantsPictures(const CliArgs& cli) { return !cli.png.empty() || !cli.svg.empty() || !cli.pdf.empty(); }
 
-int RunCalcCommand(int argc, char** argv, const PictureWriter& pictures) {
+bool WantsStoreOrSearch(const CliArgs& cli) { return !cli.storePath.empty() || !cli.optimize.empty(); }
+
+int RunCalcCommand(int argc, char** argv, const CalcExtras& extras) {
   const CliParse parsed = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
   if (!parsed.args) {
     std::fprintf(stderr, "tessavar-calc: %s\n%s\n", parsed.error.c_str(), kUsage);
@@ -280,7 +218,7 @@ int RunCalcCommand(int argc, char** argv, const PictureWriter& pictures) {
     const std::size_t slash = self.rfind('/');
     return WriteOutput((slash == std::string::npos ? self : self.substr(slash + 1)) + " " + kVersion + "\n") ? 0 : 1;
   }
-  if (cli.list) return RunListCommand(cli);
+  if (cli.list) return RunListCommand(cli, extras);
   if (cli.listMaterials) return RunListMaterialsCommand(cli);
   const std::shared_ptr<const MaterialLibrary> materials = LoadMaterials(cli);
   if (!materials) return 1;
@@ -295,9 +233,9 @@ int RunCalcCommand(int argc, char** argv, const PictureWriter& pictures) {
   }
   if (cli.compare) {
     cli.options.date = cli.date ? *cli.date : TodayText();
-    return RunCompareCommand(cli);
+    return RunCompareCommand(cli, extras);
   }
-  DesignParse design = LoadDesign(cli);
+  DesignParse design = LoadDesign(cli, extras);
   if (!design.design) {
     std::fprintf(stderr, "tessavar-calc: %s\n", design.error.c_str());
     return 1;
@@ -315,12 +253,12 @@ int RunCalcCommand(int argc, char** argv, const PictureWriter& pictures) {
     return 1;
   }
   if (!cli.sweeps.empty()) return RunSweepCommand(*design.design, cli);
-  if (!cli.optimize.empty()) return RunOptimizeCommand(*design.design, cli);
+  if (!cli.optimize.empty()) return extras.optimize(*design.design, cli);
   // One run gives the output and the pictures; a picture that cannot be written is told after the
   // output and the reports.
   std::string pictureError;
   if (WantsPictures(cli)) {
-    cli.options.pictures = [&](const ChartDraw& draw) { pictureError = pictures(draw, cli); };
+    cli.options.pictures = [&](const ChartDraw& draw) { pictureError = extras.pictures(draw, cli); };
   }
   const auto finish = [&](const std::string& out, int exitCode) {
     if (!WriteOutput(out)) return 1;

@@ -35,6 +35,10 @@ std::size_t Utf8SequenceLength(std::string_view s, std::uint32_t* codePoint) {
 std::optional<std::size_t> FirstInvalidUtf8(std::string_view text) {
   std::size_t at = 0;
   while (at < text.size()) {
+    if (static_cast<std::uint8_t>(text[at]) < 0x80) {  // ASCII, most of any file here
+      ++at;
+      continue;
+    }
     const std::size_t length = Utf8SequenceLength(text.substr(at));
     if (length == 0) return at;
     at += length;

@@ -12,20 +12,10 @@ int16_t I16(R a) {
 
 DesignEngine::DesignEngine(EnginePorts ports) : ports_(ports) {}
 
-void DesignEngine::Touch(const void* field) {
-  touched_.set(static_cast<std::size_t>(static_cast<const char*>(field) -
-                                        reinterpret_cast<const char*>(&d_)));
-}
-
 bool DesignEngine::WasTouched(const void* field) const {
   const auto offset = static_cast<std::size_t>(static_cast<const char*>(field) -
                                                reinterpret_cast<const char*>(&d_));
   return offset < touched_.size() && touched_.test(offset);
-}
-
-void DesignEngine::Set(float& field, R value) {
-  field = F32(value);
-  Touch(&field);
 }
 
 void DesignEngine::Set(int16_t& field, R value) {

@@ -107,7 +107,10 @@ class DesignEngine {
     }
   }
   // Stores a value at the field's width and records the field as touched; throws on failure.
-  void Set(float& field, R value);
+  void Set(float& field, R value) {
+    field = F32(value);
+    Touch(&field);
+  }
   void Set(int16_t& field, R value);
   void SetText(std::string& field, std::string value);
   template <class E>
@@ -115,7 +118,10 @@ class DesignEngine {
     field = value;
     Touch(&field);
   }
-  void Touch(const void* field);
+  // (Inline: every formula step ends here, a chart's sweep some thousands of times.)
+  void Touch(const void* field) {
+    touched_[static_cast<std::size_t>(static_cast<const char*>(field) - reinterpret_cast<const char*>(&d_))] = true;
+  }
 
   // Box texts through the field port.
   std::string Text(std::string_view control) const;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <charconv>
 #include <filesystem>
 #include <fstream>
@@ -10,6 +11,7 @@
 #include <sstream>
 #include <tuple>
 
+#include "common/atomic_file.h"
 #include "common/utf8.h"
 
 namespace tessavar {
@@ -343,41 +345,44 @@ CurveParse ParseCurve(std::string_view text) {
     out.error = std::move(message);
     return out;
   };
-  std::istringstream tokens{std::string(text)};
-  std::string token;
   double lastH = -std::numeric_limits<double>::infinity();
   std::size_t n = 0;
-  while (tokens >> token) {
+  constexpr std::string_view kBlank = " \t\r\n\v\f";
+  for (std::size_t start = text.find_first_not_of(kBlank); start != std::string_view::npos;
+       start = text.find_first_not_of(kBlank, start)) {
+    const std::size_t stop = std::min(text.find_first_of(kBlank, start), text.size());
+    const std::string_view token = text.substr(start, stop - start);
+    start = stop;
     ++n;
-    const std::string where = "segment " + std::to_string(n) + " \"" + token + "\"";
-    if (!out.curve.empty() && out.curve.back().upper == kOpen) return fail(where + " follows the open last segment");
+    const auto where = [&] { return "segment " + std::to_string(n) + " \"" + std::string(token) + "\""; };
+    if (!out.curve.empty() && out.curve.back().upper == kOpen) return fail(where() + " follows the open last segment");
     const std::size_t eq = token.find('=');
     const std::size_t colon = token.find(':');
-    if (colon == std::string::npos) return fail(where + " is not upper:k:c nor upper=H:k");
+    if (colon == std::string_view::npos) return fail(where() + " is not upper:k:c nor upper=H:k");
     CurveSegment s{};
-    if (eq != std::string::npos && eq < colon) {
-      const std::optional<float> upper = FloatOf(std::string_view(token).substr(0, eq));
-      const std::optional<double> h = NumberOf(std::string_view(token).substr(eq + 1, colon - eq - 1));
-      const std::optional<double> k = NumberOf(std::string_view(token).substr(colon + 1));
-      if (!upper || !h || !k) return fail(where + " is not upper=H:k with three numbers");
+    if (eq != std::string_view::npos && eq < colon) {
+      const std::optional<float> upper = FloatOf(token.substr(0, eq));
+      const std::optional<double> h = NumberOf(token.substr(eq + 1, colon - eq - 1));
+      const std::optional<double> k = NumberOf(token.substr(colon + 1));
+      if (!upper || !h || !k) return fail(where() + " is not upper=H:k with three numbers");
       s = Fine(*upper, *h, *k);
     } else {
       const std::size_t colon2 = token.find(':', colon + 1);
-      if (colon2 == std::string::npos) return fail(where + " is not upper:k:c nor upper=H:k");
-      const std::string_view head = std::string_view(token).substr(0, colon);
+      if (colon2 == std::string_view::npos) return fail(where() + " is not upper:k:c nor upper=H:k");
+      const std::string_view head = token.substr(0, colon);
       const std::optional<float> upper = head == "open" ? std::optional<float>(kOpen) : FloatOf(head);
-      const std::optional<double> k = NumberOf(std::string_view(token).substr(colon + 1, colon2 - colon - 1));
-      const std::optional<double> c = NumberOf(std::string_view(token).substr(colon2 + 1));
-      if (!upper || !k || !c) return fail(where + " is not upper:k:c with three numbers (or open:k:c)");
+      const std::optional<double> k = NumberOf(token.substr(colon + 1, colon2 - colon - 1));
+      const std::optional<double> c = NumberOf(token.substr(colon2 + 1));
+      if (!upper || !k || !c) return fail(where() + " is not upper:k:c with three numbers (or open:k:c)");
       s = {*upper, *k, *c};
     }
     if (!out.curve.empty() && !(s.upper > out.curve.back().upper)) {
-      return fail(where + ": the bounds must rise (B points falling)");
+      return fail(where() + ": the bounds must rise (B points falling)");
     }
-    if (s.k < 0) return fail(where + ": the slope k must not be negative");
+    if (s.k < 0) return fail(where() + ": the slope k must not be negative");
     if (s.upper != kOpen) {
       const double h = s.k * static_cast<double>(s.upper) + s.c;
-      if (h < lastH) return fail(where + ": H falls from the bound before (H points falling)");
+      if (h < lastH) return fail(where() + ": H falls from the bound before (H points falling)");
       lastH = h;
     }
     out.curve.push_back(s);
@@ -430,11 +435,24 @@ std::string SetRowTexts(MaterialLibrary& library, MaterialKind kind, std::size_t
   return {};
 }
 
+namespace {
+
+const std::string& NameAt(const MaterialLibrary& library, MaterialKind kind, std::size_t index) {
+  switch (kind) {
+    case MaterialKind::Magnet: return library.magnets.at(index).name;
+    case MaterialKind::Steel: return library.steels.at(index).name;
+    case MaterialKind::Brush: break;
+  }
+  return library.brushes.at(index).name;
+}
+
+}  // namespace
+
 std::string CheckLibrary(const MaterialLibrary& library) {
   for (MaterialKind kind : {MaterialKind::Magnet, MaterialKind::Steel, MaterialKind::Brush}) {
     std::set<std::string, std::less<>> names;
     for (std::size_t i = 0; i < CountOf(library, kind); ++i) {
-      const std::string name = RowTexts(library, kind, i)[0];
+      const std::string& name = NameAt(library, kind, i);
       if (!names.insert(name).second) return std::string(KindName(kind)) + " \"" + name + "\" given twice";
     }
   }
@@ -456,17 +474,16 @@ MaterialsParse ParseMaterials(std::string_view text, std::string_view fileName) 
 
 MaterialsParse ReadMaterialsFile(const std::string& path) {
   const auto fail = [&](const std::string& message) { return MaterialsParse{std::nullopt, path + ": " + message}; };
-  std::error_code ec;
-  const auto status = std::filesystem::status(path, ec);
-  if (ec || !std::filesystem::exists(status)) return fail("no such file");
-  if (std::filesystem::is_directory(status)) return fail("is a folder, not a materials library");
-  const auto size = std::filesystem::file_size(path, ec);
-  if (!ec && size > kMaxFileBytes) return fail("too large for a materials library");
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return fail("cannot be read");
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return fail("cannot be read");
-  return ParseMaterials(text, path);
+  const FileRead read = ReadFileWithLimit(path, kMaxFileBytes);
+  switch (read.failure) {
+    case FileReadFailure::None: break;
+    case FileReadFailure::CannotOpen:
+      return fail(read.error == ENOENT || read.error == ENOTDIR ? "no such file" : "cannot be read");
+    case FileReadFailure::Folder: return fail("is a folder, not a materials library");
+    case FileReadFailure::TooLarge: return fail("too large for a materials library");
+    case FileReadFailure::CannotRead: return fail("cannot be read");
+  }
+  return ParseMaterials(*read.bytes, path);
 }
 
 std::string KindCsv(const MaterialLibrary& library, MaterialKind kind) {

@@ -1,6 +1,7 @@
 #include "engine/recording_surface.h"
 
 #include <cstdio>
+#include <utility>
 
 #include "common/numeric_text.h"
 
@@ -14,8 +15,10 @@ std::string ColorText(Rgb c) {
   return std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b);
 }
 
-SurfaceOp Op(SurfaceOp::Kind kind, double a = 0, double b = 0, double c = 0, double d = 0) {
-  SurfaceOp op;
+}  // namespace
+
+SurfaceOp& RecordingSurface::Record(SurfaceOp::Kind kind, double a, double b, double c, double d) {
+  SurfaceOp& op = ops.emplace_back();  // made in place: a chart records over a thousand of them
   op.kind = kind;
   op.a = a;
   op.b = b;
@@ -24,22 +27,16 @@ SurfaceOp Op(SurfaceOp::Kind kind, double a = 0, double b = 0, double c = 0, dou
   return op;
 }
 
-}  // namespace
-
-void RecordingSurface::Record(SurfaceOp op) { ops.push_back(std::move(op)); }
-
 void RecordingSurface::Clear() {
   lines_.clear();
   open_ = {};
   lineOpen_ = false;
-  Record(Op(SurfaceOp::Kind::Clear));
+  Record(SurfaceOp::Kind::Clear);
 }
 
 void RecordingSurface::SetForeColor(Rgb c) {
   fore_ = c;
-  SurfaceOp op = Op(SurfaceOp::Kind::ForeColor);
-  op.color = c;
-  Record(std::move(op));
+  Record(SurfaceOp::Kind::ForeColor).color = c;
 }
 
 void RecordingSurface::Print(std::string_view text, bool endLine) {
@@ -49,39 +46,34 @@ void RecordingSurface::Print(std::string_view text, bool endLine) {
   }
   open_.text += text;
   if (endLine) {
-    lines_.push_back(open_);
+    lines_.push_back(std::move(open_));
     open_ = {};
     lineOpen_ = false;
   }
-  SurfaceOp op = Op(SurfaceOp::Kind::Print);
-  op.text = std::string(text);
+  SurfaceOp& op = Record(SurfaceOp::Kind::Print);
+  op.text.assign(text);
   op.endLine = endLine;
   op.color = fore_;
-  Record(std::move(op));
 }
 
-void RecordingSurface::SetScaleTwips() { Record(Op(SurfaceOp::Kind::ScaleTwips)); }
+void RecordingSurface::SetScaleTwips() { Record(SurfaceOp::Kind::ScaleTwips); }
 
-void RecordingSurface::SetScaleWidth(double w) { Record(Op(SurfaceOp::Kind::ScaleWidth, w)); }
+void RecordingSurface::SetScaleWidth(double w) { Record(SurfaceOp::Kind::ScaleWidth, w); }
 
-void RecordingSurface::SetScaleHeight(double h) { Record(Op(SurfaceOp::Kind::ScaleHeight, h)); }
+void RecordingSurface::SetScaleHeight(double h) { Record(SurfaceOp::Kind::ScaleHeight, h); }
 
-void RecordingSurface::SetScaleTop(double t) { Record(Op(SurfaceOp::Kind::ScaleTop, t)); }
+void RecordingSurface::SetScaleTop(double t) { Record(SurfaceOp::Kind::ScaleTop, t); }
 
-void RecordingSurface::SetScaleLeft(double l) { Record(Op(SurfaceOp::Kind::ScaleLeft, l)); }
+void RecordingSurface::SetScaleLeft(double l) { Record(SurfaceOp::Kind::ScaleLeft, l); }
 
-void RecordingSurface::SetLineWidth(int pixels) { Record(Op(SurfaceOp::Kind::LineWidth, pixels)); }
+void RecordingSurface::SetLineWidth(int pixels) { Record(SurfaceOp::Kind::LineWidth, pixels); }
 
 void RecordingSurface::Line(double x1, double y1, double x2, double y2) {
-  SurfaceOp op = Op(SurfaceOp::Kind::Line, x1, y1, x2, y2);
-  op.color = fore_;
-  Record(std::move(op));
+  Record(SurfaceOp::Kind::Line, x1, y1, x2, y2).color = fore_;
 }
 
 void RecordingSurface::Dot(double x, double y, Rgb c) {
-  SurfaceOp op = Op(SurfaceOp::Kind::Dot, x, y);
-  op.color = c;
-  Record(std::move(op));
+  Record(SurfaceOp::Kind::Dot, x, y).color = c;
 }
 
 double RecordingSurface::TextWidth(std::string_view text) const {
@@ -93,11 +85,11 @@ double RecordingSurface::TextWidth(std::string_view text) const {
   return columns * columnWidth;
 }
 
-void RecordingSurface::SetCurrentX(double x) { Record(Op(SurfaceOp::Kind::CurrentX, x)); }
+void RecordingSurface::SetCurrentX(double x) { Record(SurfaceOp::Kind::CurrentX, x); }
 
-void RecordingSurface::SetCurrentY(double y) { Record(Op(SurfaceOp::Kind::CurrentY, y)); }
+void RecordingSurface::SetCurrentY(double y) { Record(SurfaceOp::Kind::CurrentY, y); }
 
-void RecordingSurface::SetFontSize(double points) { Record(Op(SurfaceOp::Kind::FontSize, points)); }
+void RecordingSurface::SetFontSize(double points) { Record(SurfaceOp::Kind::FontSize, points); }
 
 std::vector<PrintedLine> RecordingSurface::Lines() const {
   std::vector<PrintedLine> all = lines_;

@@ -65,7 +65,7 @@ class RecordingSurface : public OutputSurface {
   double columnWidth = 1.0;
 
  private:
-  void Record(SurfaceOp op);
+  SurfaceOp& Record(SurfaceOp::Kind kind, double a = 0, double b = 0, double c = 0, double d = 0);
 
   Rgb fore_;
   std::vector<PrintedLine> lines_;

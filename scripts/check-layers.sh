@@ -6,7 +6,7 @@
 # common, engine, store and batch include no Qt header. Tests, benchmarks and fuzz targets may use
 # the layer they test and those before it (tests/<layer>; tests/windows and tests/doubles any); the
 # Python module the batch library and those before it.
-# With the path of a built tessavar-calc it also checks that the program links no Qt library.
+# With the path of a built tessavar-calc it also checks that the program links no Qt, SQLite or NLopt library.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -55,8 +55,10 @@ grep -rn -E '^#include' --include='*.h' --include='*.cpp' common engine store ba
     if (faults) { print faults " layering fault(s)"; exit 1 }
   }' || status=1
 
-if (($# > 0)) && ldd "$1" | grep -i 'libQt'; then
-  echo "$1 links Qt"
+# It starts as fast as a small program: no Qt, and neither the store's SQLite nor the search's NLopt
+# (the sibling programs carry those).
+if (($# > 0)) && ldd "$1" | grep -i -E 'libQt|libsqlite|libnlopt'; then
+  echo "$1 links Qt, SQLite or NLopt"
   status=1
 fi
 ((status == 0)) && echo "layers kept"

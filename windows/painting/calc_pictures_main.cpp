@@ -1,5 +1,6 @@
 // tessavar-calc-pictures: the batch command with the chart pictures (--png, --svg, --pdf) drawn
-// through Qt, as the performance window draws them. tessavar-calc hands such command lines here.
+// through Qt, as the performance window draws them (and the design store and search, for command
+// lines that ask for both). tessavar-calc hands such command lines here.
 #include <QGuiApplication>
 #include <clocale>
 #include <cstdio>
@@ -48,7 +49,7 @@ int main(int argc, char** argv) {
       std::fputs(tessavar::PicturesHelpText().c_str(), stdout);
       return 0;
     }
-    return tessavar::RunCalcCommand(argc, argv, WritePictures);
+    return tessavar::RunCalcCommand(argc, argv, tessavar::FullCalcExtras(WritePictures));
   } catch (const std::exception& e) {
     std::fprintf(stderr, "tessavar-calc: %s\n", e.what());
     return 1;
