@@ -8,7 +8,12 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cerrno>
+#include <cstring>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <thread>
+#include <unistd.h>
 
 #include "batch/design_file.h"
 #include "windows/platform/single_instance.h"
@@ -68,6 +73,54 @@ TEST(ProgramStart, LaterCopyHandsItsFileToTheRunningCopy) {
     ASSERT_TRUE(arrived);
     EXPECT_EQ(requests.takeFirst().at(0).toString(), path);
   }
+}
+
+// Connections that are not a later copy's request (too long without a line end, or closed before
+// a line) are dropped without a request; the running copy still takes the next real one.
+TEST(ProgramStart, RunningCopyDropsForeignConnections) {
+  QTemporaryDir folder;
+  const QString lock = folder.filePath(QStringLiteral("t.lock"));
+  SingleInstance first(lock);
+  ASSERT_TRUE(first.TryAcquire());
+  QSignalSpy requests(&first, &SingleInstance::openRequested);
+  const QByteArray tooLong(SingleInstance::kMaxRequest + 10, 'x');
+  for (const QByteArray& bytes : {tooLong, QByteArray()}) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray name = QFile::encodeName(first.SocketPath());
+    ASSERT_LT(static_cast<size_t>(name.size()), sizeof address.sun_path);
+    std::memcpy(address.sun_path, name.constData(), static_cast<size_t>(name.size()));
+    ASSERT_EQ(::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    std::thread writer([&] {
+      for (qsizetype sent = 0; sent < bytes.size();) {
+        const ssize_t n = ::send(fd, bytes.constData() + sent, static_cast<size_t>(bytes.size() - sent), MSG_NOSIGNAL);
+        if (n <= 0) break;  // the running copy has closed the connection
+        sent += n;
+      }
+      ::shutdown(fd, SHUT_WR);
+    });
+    // The running copy closes the connection: the reader sees its end.
+    const bool closed = QTest::qWaitFor([&] {
+      char byte;
+      const ssize_t n = ::recv(fd, &byte, 1, MSG_DONTWAIT);
+      return n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR);
+    }, 10000);
+    writer.join();
+    ::close(fd);
+    EXPECT_TRUE(closed) << bytes.size();
+  }
+  QTest::qWait(50);
+  EXPECT_TRUE(requests.isEmpty());
+  SingleInstance later(lock);
+  bool sent = false;
+  std::thread client([&] { sent = later.SendToRunningCopy(QStringLiteral("/m.design")); });
+  const bool arrived = QTest::qWaitFor([&] { return !requests.isEmpty(); }, 10000);
+  client.join();
+  EXPECT_TRUE(sent);
+  ASSERT_TRUE(arrived);
+  EXPECT_EQ(requests.takeFirst().at(0).toString(), QStringLiteral("/m.design"));
 }
 
 TEST(ProgramStart, NoRunningCopyToReach) {

@@ -1,7 +1,5 @@
 #include "windows/design/frm_optimize.h"
 
-#include <QChart>
-#include <QChartView>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -13,13 +11,11 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLineSeries>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QThread>
-#include <QValueAxis>
 #include <QVBoxLayout>
 
 #include <charconv>
@@ -28,6 +24,7 @@
 #include <thread>
 
 #include "engine/box_names.h"
+#include "windows/platform/chart_module.h"
 #include "windows/platform/dialogs.h"
 
 namespace tessavar {
@@ -129,21 +126,24 @@ FrmOptimize::FrmOptimize(Dialogs& dialogs, std::function<DesignInput()> current,
   // Right: the chart and the best designs.
   auto* right = new QVBoxLayout;
   layout->addLayout(right, 4);
-  chart_ = new QChart;
-  chart_->legend()->hide();
-  chart_->setTitle(QStringLiteral("至今最好的目标值"));
-  series_ = new QLineSeries;
-  chart_->addSeries(series_);
-  auto* axisX = new QValueAxis;
-  axisX->setTitleText(QStringLiteral("计算次数"));
-  axisX->setLabelFormat(QStringLiteral("%d"));
-  auto* axisY = new QValueAxis;
-  chart_->addAxis(axisX, Qt::AlignBottom);
-  chart_->addAxis(axisY, Qt::AlignLeft);
-  series_->attachAxis(axisX);
-  series_->attachAxis(axisY);
-  auto* view = new QChartView(chart_, this);
-  view->setRenderHint(QPainter::Antialiasing);
+  ChartSpec spec;
+  spec.title = QStringLiteral("至今最好的目标值");
+  spec.legend = false;
+  ChartAxisSpec runs;
+  runs.title = QStringLiteral("计算次数");
+  runs.labelFormat = QStringLiteral("%d");
+  ChartAxisSpec value;
+  value.alignment = Qt::AlignLeft;
+  spec.axes = {runs, value};
+  spec.series.emplace_back();
+  QWidget* view = nullptr;
+  if (const ChartFunctions* charts = Charts()) {
+    view = chart_ = charts->createView(spec, this);
+  } else {
+    auto* missing = new QLabel(MissingChartsText(), this);
+    missing->setWordWrap(true);
+    view = missing;
+  }
   view->setMinimumSize(420, 260);
   right->addWidget(view, 3);
   right->addWidget(new QLabel(QStringLiteral("最好的可行设计：")));
@@ -255,7 +255,7 @@ bool FrmOptimize::Start() {
   design_ = current_();
   stop_ = false;
   result_.reset();
-  series_->clear();
+  SetChartPoints({});
   best_->clear();
   best_->setRowCount(0);
   best_->setColumnCount(0);
@@ -297,20 +297,26 @@ void FrmOptimize::Progress(long done, long budget, double best, bool haveBest) {
   progress_->setValue(static_cast<int>(std::min(done, budget)));
   if (!haveBest) return;
   // A point each time the best value moves, so the line stays short.
-  const auto points = series_->points();
+  QList<QPointF> points = ChartPoints();
   if (!points.isEmpty() && points.back().y() == best) return;
-  series_->append(static_cast<double>(done), best);
-  auto* axisX = static_cast<QValueAxis*>(chart_->axes(Qt::Horizontal).first());
-  auto* axisY = static_cast<QValueAxis*>(chart_->axes(Qt::Vertical).first());
-  axisX->setRange(0, static_cast<double>(budget));
+  points.append(QPointF(static_cast<double>(done), best));
+  SetChartPoints(points);
+  if (!chart_) return;
+  Charts()->setAxisRange(chart_, 0, 0, static_cast<double>(budget));
   double low = best, high = best;
-  for (const QPointF& p : series_->points()) {
+  for (const QPointF& p : points) {
     low = std::min(low, p.y());
     high = std::max(high, p.y());
   }
   const double pad = std::max((high - low) * 0.1, std::fabs(high) * 1e-3 + 1e-9);
-  axisY->setRange(low - pad, high + pad);
+  Charts()->setAxisRange(chart_, 1, low - pad, high + pad);
 }
+
+void FrmOptimize::SetChartPoints(const QList<QPointF>& points) {
+  if (chart_) Charts()->setPoints(chart_, 0, points);
+}
+
+QList<QPointF> FrmOptimize::ChartPoints() const { return chart_ ? Charts()->points(chart_, 0) : QList<QPointF>(); }
 
 void FrmOptimize::Finished() {
   if (!worker_) return;
@@ -324,17 +330,18 @@ void FrmOptimize::Finished() {
   const OptimizeProblem& problem = *problem_;
   progress_->setValue(std::min(progress_->maximum(), static_cast<int>(result.history.size())));
   // The chart again from the history, in the search's own order (the live one followed the threads).
-  series_->clear();
+  QList<QPointF> points;
   std::optional<double> running;
   for (std::size_t i = 0; i < result.history.size(); ++i) {
     const Evaluation& e = result.history[i];
     if (!e.feasible) continue;
     if (!running || (problem.maximise ? e.objective > *running : e.objective < *running)) {
       running = e.objective;
-      series_->append(static_cast<double>(i + 1), e.objective);
+      points.append(QPointF(static_cast<double>(i + 1), e.objective));
     }
   }
-  if (running) series_->append(static_cast<double>(result.history.size()), *running);
+  if (running) points.append(QPointF(static_cast<double>(result.history.size()), *running));
+  SetChartPoints(points);
   // The best distinct feasible designs, best first.
   std::vector<std::size_t> order;
   for (std::size_t i = 0; i < result.history.size(); ++i) {

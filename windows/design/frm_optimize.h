@@ -25,8 +25,6 @@ class QPushButton;
 class QSpinBox;
 class QTableWidget;
 class QThread;
-class QLineSeries;
-class QChart;
 
 namespace tessavar {
 
@@ -90,8 +88,12 @@ class FrmOptimize : public QWidget {
   QPushButton* adopt_ = nullptr;
   QProgressBar* progress_ = nullptr;
   QLabel* status_ = nullptr;
-  QChart* chart_ = nullptr;
-  QLineSeries* series_ = nullptr;
+  // The chart of the best value so far (chart_module.h): series 0 over axes 0 (x) and 1 (y); null
+  // when the chart module cannot be loaded.
+  QWidget* chart_ = nullptr;
+  // The best values shown on the chart, as the chart has them.
+  void SetChartPoints(const QList<QPointF>& points);
+  QList<QPointF> ChartPoints() const;
   QTableWidget* best_ = nullptr;
 };
 

@@ -1,12 +1,7 @@
 #include "windows/platform/printing.h"
 
-#include <QPainter>
-#include <QPixmap>
-#include <QPrinter>
-#include <QPrinterInfo>
-#include <QTextDocument>
-#include <QWidget>
-#include <memory>
+#include "windows/platform/printing_module.h"
+#include "windows/platform/program_modules.h"
 
 namespace tessavar::printing {
 
@@ -17,19 +12,25 @@ QString& Target() {
   return target;
 }
 
-// The printer to use, or nullptr when there is none.
-std::unique_ptr<QPrinter> OpenPrinter() {
-  if (!Target().isEmpty()) {
-    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    printer->setOutputFormat(QPrinter::PdfFormat);
-    printer->setOutputFileName(Target());
-    return printer;
-  }
-  const QPrinterInfo info = QPrinterInfo::defaultPrinter();
-  if (info.isNull()) return nullptr;
-  auto printer = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
-  if (!printer->isValid()) return nullptr;
-  return printer;
+// The printing module's entry points, loaded on first use; all null when it cannot be loaded: then
+// there is no printer.
+struct Module {
+  TessavarHasDefaultPrinter hasDefaultPrinter = nullptr;
+  TessavarPrintText printText = nullptr;
+  TessavarPrintWindowImage printWindowImage = nullptr;
+};
+
+const Module& LoadedModule() {
+  static const Module module = [] {
+    constexpr const char* kName = "tessavar-printing";
+    Module loaded;
+    loaded.hasDefaultPrinter = reinterpret_cast<TessavarHasDefaultPrinter>(ModuleFunction(kName, "tessavar_has_default_printer"));
+    loaded.printText = reinterpret_cast<TessavarPrintText>(ModuleFunction(kName, "tessavar_print_text"));
+    loaded.printWindowImage = reinterpret_cast<TessavarPrintWindowImage>(ModuleFunction(kName, "tessavar_print_window_image"));
+    if (!loaded.hasDefaultPrinter || !loaded.printText || !loaded.printWindowImage) loaded = Module();
+    return loaded;
+  }();
+  return module;
 }
 
 }  // namespace
@@ -37,34 +38,21 @@ std::unique_ptr<QPrinter> OpenPrinter() {
 void SetFileTarget(const QString& pdfPath) { Target() = pdfPath; }
 QString FileTarget() { return Target(); }
 
-bool HasPrinter() { return !Target().isEmpty() || !QPrinterInfo::defaultPrinter().isNull(); }
+bool HasPrinter() {
+  const Module& module = LoadedModule();
+  if (!module.hasDefaultPrinter) return false;
+  return !Target().isEmpty() || module.hasDefaultPrinter();
+}
 
 bool PrintText(const QFont& font, const QString& text) {
-  auto printer = OpenPrinter();
-  if (!printer) return false;
-  QTextDocument document;
-  document.setDefaultFont(font);
-  document.setPlainText(text + QLatin1Char('\n'));
-  document.print(printer.get());
-  return printer->printerState() != QPrinter::Error;
+  const Module& module = LoadedModule();
+  return module.printText && module.printText(Target(), font, text);
 }
 
 bool PrintWindowImage(QWidget* window, QPoint topLeftTwips) {
   if (!window) return false;
-  auto printer = OpenPrinter();
-  if (!printer) return false;
-  const QPixmap image = window->grab();
-  QPainter painter;
-  if (!painter.begin(printer.get())) return false;
-  // Twips and screen pixels (96 per inch) to printer dots, measured from the paper's corner.
-  const double dots = printer->resolution();
-  const QRectF paper = printer->paperRect(QPrinter::DevicePixel);
-  const QRectF page = printer->pageRect(QPrinter::DevicePixel);
-  const QPointF at(topLeftTwips.x() / 1440.0 * dots - (page.left() - paper.left()),
-                   topLeftTwips.y() / 1440.0 * dots - (page.top() - paper.top()));
-  painter.drawPixmap(QRectF(at, QSizeF(image.width() * dots / 96.0, image.height() * dots / 96.0)), image,
-                     QRectF(image.rect()));
-  return painter.end();
+  const Module& module = LoadedModule();
+  return module.printWindowImage && module.printWindowImage(Target(), window, topLeftTwips);
 }
 
 }  // namespace tessavar::printing

@@ -1,4 +1,5 @@
-// Printing on the default printer. Without a printer every call ends silently (returns false).
+// Printing on the default printer. Without a printer every call ends silently (returns false). The
+// work is done by the printing module (printing_module.h), loaded on the first call.
 // Tests (and anyone who wants a file instead of paper) send the pages to a PDF file.
 #pragma once
 

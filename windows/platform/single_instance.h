@@ -1,14 +1,17 @@
 // One copy of the program per user: the first copy holds a lock file until it ends, and listens on
 // a local socket beside it. A later copy hands its design file (or only the wish to be seen) to the
 // first copy through that socket and ends.
+//
+// The socket is a plain Unix-domain socket watched by the event loop (QSocketNotifier), so the
+// program's start does not load Qt's network library and the libraries that come with it.
 #pragma once
 
 #include <QObject>
 #include <QString>
 #include <memory>
 
-class QLocalServer;
 class QLockFile;
+class QSocketNotifier;
 
 namespace tessavar {
 
@@ -39,11 +42,13 @@ class SingleInstance : public QObject {
 
  private:
   void Listen();
-  void TakeConnection();
+  void TakeConnections();
+  void StopListening();
 
   QString path_;
   std::unique_ptr<QLockFile> lock_;
-  QLocalServer* server_ = nullptr;
+  int server_ = -1;                      // the listening socket's descriptor; -1 when not listening
+  QSocketNotifier* serverNotifier_ = nullptr;
 };
 
 }  // namespace tessavar

@@ -1,7 +1,6 @@
 #include "windows/records/frm_compare.h"
 
 #include <QBrush>
-#include <QChart>
 #include <QChartView>
 #include <QDate>
 #include <QFile>
@@ -10,8 +9,6 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QLegendMarker>
-#include <QLineSeries>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPainter>
@@ -20,7 +17,6 @@
 #include <QSplitter>
 #include <QSvgGenerator>
 #include <QTableWidget>
-#include <QValueAxis>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
@@ -29,6 +25,7 @@
 #include "batch/stored_design.h"
 #include "windows/design/design_files.h"
 #include "windows/painting/save_file.h"
+#include "windows/platform/chart_module.h"
 #include "windows/platform/dialogs.h"
 
 namespace tessavar {
@@ -87,8 +84,7 @@ FrmCompare::FrmCompare(Dialogs& dialogs, const std::vector<ComparedDesign>& desi
   auto* chartBox = new QWidget(splitter);
   auto* chartLayout = new QVBoxLayout(chartBox);
   chartLayout->setContentsMargins(0, 0, 0, 0);
-  chartView_ = new QChartView(chartBox);
-  chartView_->setObjectName(QStringLiteral("CompareChart"));
+  BuildChart(chartBox);
   chartLayout->addWidget(chartView_, 1);
   cursor_ = new QLabel(QStringLiteral("光标：把鼠标移到曲线图上读取各曲线在该转矩下的值；拖动鼠标放大转矩范围，右键缩小。"),
                        chartBox);
@@ -104,7 +100,9 @@ FrmCompare::FrmCompare(Dialogs& dialogs, const std::vector<ComparedDesign>& desi
     buttons->addWidget(b);
     return b;
   };
-  connect(button("CmdResetZoom", "还原缩放(&R)"), &QPushButton::clicked, this, [this] { chart_->zoomReset(); });
+  connect(button("CmdResetZoom", "还原缩放(&R)"), &QPushButton::clicked, this, [this] {
+    if (charts_) charts_->zoomReset(chartView_);
+  });
   connect(button("CmdExportTable", "导出表格(&T)…"), &QPushButton::clicked, this, [this] {
     const QString path = dialogs_.SaveFileName(this, QStringLiteral("导出表格"), QStringLiteral("CSV 文件(*.csv)"),
                                                QStringLiteral("比较.csv"));
@@ -120,7 +118,6 @@ FrmCompare::FrmCompare(Dialogs& dialogs, const std::vector<ComparedDesign>& desi
   connect(button("CmdClose", "关闭(&C)"), &QPushButton::clicked, this, &QWidget::close);
 
   BuildTable();
-  BuildChart();
   splitter->setStretchFactor(0, 1);
   splitter->setStretchFactor(1, 2);
   resize(1000, 760);
@@ -156,57 +153,66 @@ void FrmCompare::BuildTable() {
   tableWidget_->horizontalHeader()->setStretchLastSection(true);
 }
 
-void FrmCompare::BuildChart() {
-  chart_ = new QChart;
-  chart_->setTitle(QStringLiteral("工作特性曲线：实线 效率，虚线 输出功率，点线 热负荷，点划线 转速，双点划线 电流"));
-  torqueAxis_ = new QValueAxis(chart_);
-  torqueAxis_->setTitleText(QStringLiteral("负载转矩 (g·cm)"));
-  chart_->addAxis(torqueAxis_, Qt::AlignBottom);
-  double maxTorque = 0;
-  std::vector<QValueAxis*> axes;
+void FrmCompare::BuildChart(QWidget* box) {
+  ChartSpec spec;
+  spec.title = QStringLiteral("工作特性曲线：实线 效率，虚线 输出功率，点线 热负荷，点划线 转速，双点划线 电流");
+  spec.legendAlignment = Qt::AlignTop;
+  spec.horizontalZoom = true;
+  // Axis 0 the load torque, axis k + 1 the curve k.
+  ChartAxisSpec torque;
+  torque.title = QStringLiteral("负载转矩 (g·cm)");
+  spec.axes.push_back(torque);
   for (std::size_t k = 0; k < std::size(kCurves); ++k) {
-    auto* axis = new QValueAxis(chart_);
-    axis->setTitleText(QStringLiteral("%1 (%2)").arg(QString::fromUtf8(kCurves[k].caption), QString::fromUtf8(kCurves[k].unit)));
-    axis->setLinePenColor(Qt::darkGray);
-    chart_->addAxis(axis, k < 3 ? Qt::AlignLeft : Qt::AlignRight);
-    axes.push_back(axis);
+    ChartAxisSpec axis;
+    axis.title = QStringLiteral("%1 (%2)").arg(QString::fromUtf8(kCurves[k].caption), QString::fromUtf8(kCurves[k].unit));
+    axis.lineColour = Qt::darkGray;
+    axis.alignment = k < 3 ? Qt::AlignLeft : Qt::AlignRight;
     double top = 0;
     for (const auto& points : table_.points)
       for (const auto& p : points) top = std::max(top, kCurves[k].value(p));
-    axis->setRange(0, top > 0 ? top * 1.05 : 1);
+    axis.range = QPointF(0, top > 0 ? top * 1.05 : 1);
+    spec.axes.push_back(axis);
   }
+  double maxTorque = 0;
   for (std::size_t d = 0; d < table_.points.size(); ++d) {
     const auto& points = table_.points[d];
     for (const auto& p : points) maxTorque = std::max(maxTorque, double(p.T2));
     for (std::size_t k = 0; k < std::size(kCurves); ++k) {
-      auto* series = new QLineSeries(chart_);
-      series->setName(Q(table_.titles[d]));
-      for (const auto& p : points) series->append(double(p.T2), kCurves[k].value(p));
+      ChartSeriesSpec series;
+      series.name = Q(table_.titles[d]);
+      for (const auto& p : points) series.points.append(QPointF(double(p.T2), kCurves[k].value(p)));
       QPen pen(kDesignColours[d % std::size(kDesignColours)]);
       pen.setWidthF(1.6);
       pen.setStyle(kCurves[k].style);
-      series->setPen(pen);
-      chart_->addSeries(series);
-      series->attachAxis(torqueAxis_);
-      series->attachAxis(axes[k]);
-      // The legend names each design once.
-      if (k > 0)
-        for (QLegendMarker* marker : chart_->legend()->markers(series)) marker->setVisible(false);
+      series.pen = pen;
+      series.xAxis = 0;
+      series.yAxis = int(k) + 1;
+      series.inLegend = k == 0;  // the legend names each design once
+      spec.series.push_back(series);
     }
   }
-  torqueAxis_->setRange(0, maxTorque > 0 ? maxTorque : 1);
-  chart_->legend()->setAlignment(Qt::AlignTop);
-  chartView_->setChart(chart_);
-  chartView_->setRenderHint(QPainter::Antialiasing);
-  chartView_->setRubberBand(QChartView::HorizontalRubberBand);
+  spec.axes[0].range = QPointF(0, maxTorque > 0 ? maxTorque : 1);
+  charts_ = Charts();
+  if (!charts_) {
+    auto* missing = new QLabel(MissingChartsText(), box);
+    missing->setWordWrap(true);
+    chartView_ = missing;
+    chartView_->setObjectName(QStringLiteral("CompareChart"));
+    return;
+  }
+  chartView_ = charts_->createView(spec, box);
+  chartView_->setObjectName(QStringLiteral("CompareChart"));
   chartView_->setMouseTracking(true);
-  chartView_->viewport()->setMouseTracking(true);
-  chartView_->viewport()->installEventFilter(this);
-  cursorLine_ = new QGraphicsLineItem(chart_);
+  ChartView()->viewport()->setMouseTracking(true);
+  ChartView()->viewport()->installEventFilter(this);
+  cursorLine_ = new QGraphicsLineItem(charts_->chartItem(chartView_));
   cursorLine_->setPen(QPen(Qt::black, 1, Qt::SolidLine));
   cursorLine_->setZValue(100);
   cursorLine_->hide();
 }
+
+// The view is a QChartView made by the chart module; the cast needs its class, not its library.
+QChartView* FrmCompare::ChartView() const { return charts_ ? static_cast<QChartView*>(chartView_) : nullptr; }
 
 QString FrmCompare::CursorText(double torque) const {
   QStringList lines{QStringLiteral("T = %1 g·cm").arg(torque, 0, 'f', 1)};
@@ -224,20 +230,21 @@ QString FrmCompare::CursorText(double torque) const {
 }
 
 void FrmCompare::ShowCursorAt(double torque) {
-  const QRectF area = chart_->plotArea();
-  const QList<QAbstractSeries*> series = chart_->series();
-  if (series.isEmpty()) return;
-  const double x = chart_->mapToPosition(QPointF(torque, 0), series.front()).x();
-  cursorLine_->setLine(x, area.top(), x, area.bottom());
-  cursorLine_->setVisible(x >= area.left() && x <= area.right());
+  if (table_.points.empty()) return;
+  if (charts_) {
+    const QRectF area = charts_->plotArea(chartView_);
+    const double x = charts_->mapToPosition(chartView_, QPointF(torque, 0)).x();
+    cursorLine_->setLine(x, area.top(), x, area.bottom());
+    cursorLine_->setVisible(x >= area.left() && x <= area.right());
+  }
   cursor_->setText(CursorText(torque));
 }
 
 bool FrmCompare::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::MouseMove && chart_ && !chart_->series().isEmpty()) {
-    const QPointF at = chartView_->mapToScene(static_cast<QMouseEvent*>(event)->position().toPoint());
-    const QPointF inChart = chart_->mapFromScene(at);
-    if (chart_->plotArea().contains(inChart)) ShowCursorAt(chart_->mapToValue(inChart, chart_->series().front()).x());
+  if (event->type() == QEvent::MouseMove && charts_ && !table_.points.empty()) {
+    const QPointF inChart =
+        charts_->viewportToChart(chartView_, static_cast<QMouseEvent*>(event)->position().toPoint());
+    if (charts_->plotArea(chartView_).contains(inChart)) ShowCursorAt(charts_->mapToValue(chartView_, inChart).x());
   }
   return QWidget::eventFilter(watched, event);
 }
@@ -262,7 +269,9 @@ bool FrmCompare::ExportChart(const QString& path) {
     svg.setTitle(windowTitle());
     QPainter painter;
     if (painter.begin(&svg)) {
-      chartView_->render(&painter);
+      // The scene as the chart view draws it (QGraphicsView::render).
+      if (QChartView* view = ChartView()) view->render(&painter);
+      else chartView_->render(&painter);
       written = painter.end() && QFileInfo(path).size() > 0;
     }
   } else if (suffix == QLatin1String("pdf")) {
@@ -273,7 +282,8 @@ bool FrmCompare::ExportChart(const QString& path) {
     QPainter painter;
     if (painter.begin(&pdf)) {
       const QRect page = painter.viewport();
-      chartView_->render(&painter, QRectF(page), QRect(QPoint(0, 0), size), Qt::KeepAspectRatio);
+      if (QChartView* view = ChartView()) view->render(&painter, QRectF(page), QRect(QPoint(0, 0), size), Qt::KeepAspectRatio);
+      else chartView_->render(&painter);
       written = painter.end();
     }
   } else if (suffix == QLatin1String("png")) {

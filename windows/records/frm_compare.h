@@ -15,18 +15,17 @@
 
 #include "batch/compare.h"
 
-class QChart;
 class QChartView;
 class QGraphicsLineItem;
 class QLabel;
 class QListWidget;
 class QPushButton;
 class QTableWidget;
-class QValueAxis;
 
 namespace tessavar {
 
 class Dialogs;
+struct ChartFunctions;
 
 class FrmCompare : public QWidget {
   Q_OBJECT
@@ -37,7 +36,8 @@ class FrmCompare : public QWidget {
 
   const CompareTable& Table() const { return table_; }
   QTableWidget* TableWidget() const { return tableWidget_; }
-  QChartView* ChartView() const { return chartView_; }
+  // The chart (nullptr when the chart module cannot be loaded).
+  QChartView* ChartView() const;
   QLabel* CursorLabel() const { return cursor_; }
 
   // The cursor at a load torque (g·cm): its line on the chart and every curve's value there.
@@ -53,14 +53,13 @@ class FrmCompare : public QWidget {
 
  private:
   void BuildTable();
-  void BuildChart();
+  void BuildChart(QWidget* box);
 
   Dialogs& dialogs_;
   CompareTable table_;
   QTableWidget* tableWidget_ = nullptr;
-  QChart* chart_ = nullptr;
-  QChartView* chartView_ = nullptr;
-  QValueAxis* torqueAxis_ = nullptr;
+  const ChartFunctions* charts_ = nullptr;  // the chart module; null when it cannot be loaded
+  QWidget* chartView_ = nullptr;            // the chart, or the note that it cannot be shown
   QGraphicsLineItem* cursorLine_ = nullptr;
   QLabel* cursor_ = nullptr;
 };
