@@ -132,6 +132,8 @@ FrmOptimize::FrmOptimize(Dialogs& dialogs, std::function<DesignInput()> current,
   ChartAxisSpec runs;
   runs.title = QStringLiteral("计算次数");
   runs.labelFormat = QStringLiteral("%d");
+  // Until a search runs, the whole budget: whole-number labels over 0…1 would read 0 0 0 0 1.
+  runs.range = QPointF(0, evaluations_->value());
   ChartAxisSpec value;
   value.alignment = Qt::AlignLeft;
   spec.axes = {runs, value};
