@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 namespace tessavar {
 namespace {
@@ -128,23 +129,27 @@ std::optional<int16_t> RoundHalfEven(double x) {
 
 namespace {
 
-// The powers of ten a double holds exactly.
+// The powers of ten a double holds exactly, and the nearest doubles to their inverses.
 constexpr double kExactPow10[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                     1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr double kInversePow10[23] = {1e0,   1e-1,  1e-2,  1e-3,  1e-4,  1e-5,  1e-6,  1e-7,
+                                      1e-8,  1e-9,  1e-10, 1e-11, 1e-12, 1e-13, 1e-14, 1e-15,
+                                      1e-16, 1e-17, 1e-18, 1e-19, 1e-20, 1e-21, 1e-22};
 
 // a · 10^power (a >= 0) rounded to a whole number the plain way, without a decimal expansion: one
-// multiplication or division by an exact power of ten is correctly rounded, so the product is within
-// 2^-53 of the exact one relatively, under 1.2e-7 absolutely below 10^9. A fraction farther than 1e-6
-// from one half therefore rounds as the exact value's does, whichever way a tie would go. false
-// (the caller takes the exact path) for a near-tie, a power beyond 10^±22 or a product of 10^9 or more.
+// multiplication by an exact power of ten, or by the nearest double to an inverse one (itself within
+// 2^-53 relatively), is within 2^-52 of the exact product relatively, under 2.3e-7 absolutely below
+// 10^9. A fraction farther than 1e-6 from one half therefore rounds as the exact value's does,
+// whichever way a tie would go. false (the caller takes the exact path) for a near-tie, a power
+// beyond 10^±22 or a product of 10^9 or more.
 bool PlainRound(double a, int power, uint64_t* n) {
   if (power > 22 || power < -22) return false;
-  const double y = power >= 0 ? a * kExactPow10[power] : a / kExactPow10[-power];
+  const double y = a * (power >= 0 ? kExactPow10[power] : kInversePow10[-power]);
   if (!(y < 1e9)) return false;
-  const double whole = std::floor(y);
-  const double fraction = y - whole;  // exact below 2^52
+  const auto whole = static_cast<uint64_t>(y);  // truncation: y >= 0
+  const double fraction = y - static_cast<double>(whole);  // exact below 2^52
   if (std::fabs(fraction - 0.5) < 1e-6) return false;
-  *n = static_cast<uint64_t>(whole) + (fraction > 0.5 ? 1 : 0);
+  *n = whole + (fraction > 0.5 ? 1 : 0);
   return true;
 }
 
@@ -164,9 +169,12 @@ char* DigitsBackwards(uint64_t n, int width, char* end) {
 // otherwise. printf's rules: seven significant digits, the exponent form when the exponent X of the
 // rounded value is below -4 or 7 and above, trailing zeros and a bare point dropped, "E+05".
 std::string PlainSevenDigits(double a) {
-  int binary = 0;
-  std::frexp(a, &binary);
-  int e = static_cast<int>(std::floor((binary - 1) * 0.30102999566398120));  // 10^e <= a, nearly
+  // a = m · 2^binary with 1 <= m < 2 (a float's value: a normal double); 78913 / 2^18 is log10 2 closely
+  // enough that the shift gives floor(binary · log10 2) for every such binary: 10^e <= a, nearly.
+  uint64_t bits = 0;
+  std::memcpy(&bits, &a, sizeof bits);
+  const int binary = static_cast<int>(bits >> 52 & 0x7FF) - 1023;
+  int e = (binary * 78913) >> 18;
   uint64_t n = 0;
   for (int tries = 0;; ++tries) {
     if (tries == 3 || !PlainRound(a, 6 - e, &n)) return std::string();

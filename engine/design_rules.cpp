@@ -162,37 +162,41 @@ std::string_view LevelName(RuleLevel level) {
 const std::array<RuleInfo, kRuleCount>& DesignRules() { return kRules; }
 
 RuleSettings DefaultRuleSettings() {
-  RuleSettings s;
-  const auto set = [&](std::string_view id, double yellow, double red) { s.limits[IndexOf(id)] = {yellow, red}; };
-  set("magnet.b_over_br", 0.95, 1.0);
-  set("magnet.demag_cold_stall", 0.9, 1.0);  // green with at least 10 % margin to the knee
-  set("tooth.b", 16000, 18000);
-  set("yoke.b", 15000, 17000);
-  set("housing.b", 15000, 17000);
-  set("winding.j", 8, 12);
-  set("winding.aj", 700, 1100);  // the bands of the hot-resistance factor
-  set("slot.fill", 40, 45);
-  set("commutation.ratio", 0.8, 1.0);  // the sheet's guide; wider than the interpolar gap
-  set("commutation.emf", 1.0, 1.5);
-  set("rated.speed", 10, 25);
-  set("rated.current", 10, 25);
-  set("rated.output", 10, 25);
-  set("rated.running", 0, 0);
-  set("brush.current_density", 12, 25);
-  set("commutator.speed", 15, 25);
-  set("magnet.search_bound", 1, 1);  // yellow at the search's first step, Bdelta = Br
-  set("commutator.segment_voltage", 15, 20);
-  set("model.power_balance", 10, 30);
-  s.slotFillLow = 30;
-  // Sintered strontium ferrite of the Br 3800 Gs class: Hcj about 3 kOe, rising about 0.3 %/K.
-  s.ferrite = {3000, 0.3};
-  // Cast AlNiCo 5 class: Hcj about 640 Oe, nearly independent of temperature.
-  s.alnico = {640, 0.0};
-  // SmCo5 class: Hcj 15 kOe and more, falling about 0.3 %/K as it warms (rising in the cold).
-  s.rareEarthCobalt = {15000, -0.3};
-  s.lowestAmbient = -20;
-  s.maxSupplyRatio = 1.0;  // the rated voltage; a 12 V vehicle supply reaches 14–16 V (1.25)
-  return s;
+  // Made once: every run's options start from them.
+  static const RuleSettings kDefaults = [] {
+    RuleSettings s;
+    const auto set = [&](std::string_view id, double yellow, double red) { s.limits[IndexOf(id)] = {yellow, red}; };
+    set("magnet.b_over_br", 0.95, 1.0);
+    set("magnet.demag_cold_stall", 0.9, 1.0);  // green with at least 10 % margin to the knee
+    set("tooth.b", 16000, 18000);
+    set("yoke.b", 15000, 17000);
+    set("housing.b", 15000, 17000);
+    set("winding.j", 8, 12);
+    set("winding.aj", 700, 1100);  // the bands of the hot-resistance factor
+    set("slot.fill", 40, 45);
+    set("commutation.ratio", 0.8, 1.0);  // the sheet's guide; wider than the interpolar gap
+    set("commutation.emf", 1.0, 1.5);
+    set("rated.speed", 10, 25);
+    set("rated.current", 10, 25);
+    set("rated.output", 10, 25);
+    set("rated.running", 0, 0);
+    set("brush.current_density", 12, 25);
+    set("commutator.speed", 15, 25);
+    set("magnet.search_bound", 1, 1);  // yellow at the search's first step, Bdelta = Br
+    set("commutator.segment_voltage", 15, 20);
+    set("model.power_balance", 10, 30);
+    s.slotFillLow = 30;
+    // Sintered strontium ferrite of the Br 3800 Gs class: Hcj about 3 kOe, rising about 0.3 %/K.
+    s.ferrite = {3000, 0.3};
+    // Cast AlNiCo 5 class: Hcj about 640 Oe, nearly independent of temperature.
+    s.alnico = {640, 0.0};
+    // SmCo5 class: Hcj 15 kOe and more, falling about 0.3 %/K as it warms (rising in the cold).
+    s.rareEarthCobalt = {15000, -0.3};
+    s.lowestAmbient = -20;
+    s.maxSupplyRatio = 1.0;  // the rated voltage; a 12 V vehicle supply reaches 14–16 V (1.25)
+    return s;
+  }();
+  return kDefaults;
 }
 
 std::vector<std::pair<std::string, double*>> RuleSettingSlots(RuleSettings& settings) {

@@ -319,10 +319,12 @@ void DesignEngine::ShowDesignSheet() {
   files->CloseAll();
   const auto sheet = files->ReadAll(kSheetFile);
   if (!sheet) return ReportUnreadable(kSheetFile);
-  if (view) view->SetSheetText(*sheet);
   const auto points = files->ReadAll(kPointFile);
-  if (!points) return ReportUnreadable(kPointFile);
-  if (view) view->SetSheetText(view->SheetText() + *points);
+  if (!points) {
+    if (view) view->SetSheetText(*sheet);  // the sheet alone, as far as it could be read
+    return ReportUnreadable(kPointFile);
+  }
+  if (view) view->SetSheetText(*sheet + *points);
   files->CloseAll();
   // The chosen-torque blocks go back into a fresh point channel, so later blocks follow them.
   if (files->OpenForWrite(kPointChannel, kPointFile)) files->Write(kPointChannel, *points + "\r\n");
