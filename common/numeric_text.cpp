@@ -122,7 +122,7 @@ std::optional<int16_t> RoundHalfEven(double x) {
   if (!std::isfinite(x) || x < -32768.5 || x > 32767.5) return std::nullopt;
   double whole = std::floor(x);
   const double rest = x - whole;  // exact for values in this range
-  if (rest > 0.5 || (rest == 0.5 && std::fmod(whole, 2.0) != 0.0)) whole += 1.0;
+  if (rest > 0.5 || (rest == 0.5 && static_cast<long>(whole) % 2 != 0)) whole += 1.0;
   if (whole < -32768.0 || whole > 32767.0) return std::nullopt;
   return static_cast<int16_t>(whole);
 }

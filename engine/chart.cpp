@@ -203,19 +203,21 @@ void DesignEngine::DrawCurves(const ChartSweep& w) {
   const float tst = d_.Tst;
   s.SetLineWidth(3);
   // A dot whose position cannot be computed (a maximum of 0) is left out.
-  auto dot = [&](int k, float value, float maximum, Rgb color) {
+  auto dot = [&](R x, float value, float maximum, Rgb color) {
     Step([&] {
-      const R x = R(100) * w.torque[k] / (R(0.7) * tst);
       const R y = R(100) * value / maximum;
       s.Dot(x.v(), y.v(), color);
     });
   };
   for (int k = 1; k <= kDrawnPoints; ++k) {
-    dot(k, w.eta[k], w.etaMax, kBlack);
-    dot(k, w.p2[k], w.p2Max, kDarkRed);
-    dot(k, w.aj[k], w.ajMax, kLightMagenta);
-    dot(k, w.n[k], w.nMax, kLightBlue);
-    dot(k, w.current[k], w.iMax, kBrightRed);
+    // The five dots of a torque share their place along the torque axis.
+    R x = 0;
+    if (!Step([&] { x = R(100) * w.torque[k] / (R(0.7) * tst); })) continue;
+    dot(x, w.eta[k], w.etaMax, kBlack);
+    dot(x, w.p2[k], w.p2Max, kDarkRed);
+    dot(x, w.aj[k], w.ajMax, kLightMagenta);
+    dot(x, w.n[k], w.nMax, kLightBlue);
+    dot(x, w.current[k], w.iMax, kBrightRed);
   }
 }
 
