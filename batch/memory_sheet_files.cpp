@@ -4,6 +4,13 @@
 
 namespace tessavar {
 
+namespace {
+
+// Room a channel starts with: a design sheet is about 2.7 kB, so it is written without a regrowth.
+constexpr std::size_t kSheetBytes = 4096;
+
+}  // namespace
+
 void MemorySheetFiles::Close(int n) {
   const auto it = channels_.find(n);
   if (it == channels_.end()) return;
@@ -23,7 +30,8 @@ void MemorySheetFiles::CloseAll() {
 bool MemorySheetFiles::OpenForWrite(int n, const std::string& file) {
   Close(n);
   files_[file].clear();
-  channels_[n] = Channel{file, {}};
+  Channel& channel = channels_[n] = Channel{file, {}};
+  channel.pending.reserve(kSheetBytes);
   return true;
 }
 
