@@ -3,8 +3,9 @@
 # its first shown window (under Xvfb) and its peak memory, beside the same figures of
 # `tessavar-bare-window` (a bare main window with a menu and a Chinese label, built with the project)
 # measured in the same run, turn about, with their ratios; and `tessavar-calc` on the example design
-# (wall time, CPU time and peak memory of the whole run). Each is measured RUNS times (default 5);
-# the median is printed.
+# (wall time, CPU time and peak memory of the whole run, and its CPU beside tessavar-hello-world's,
+# a C++ hello world, when perf is at hand). Each is measured RUNS times (default 5); the median is
+# printed.
 #   scripts/measure-start.sh [BUILD_DIR]   (default build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -39,6 +40,17 @@ if [[ -x "$bin/tessavar-calc" ]]; then
     "peak RSS $(median <"$tmp/calc-mib") MiB (median of $runs)"
   qt=$(ldd "$bin/tessavar-calc" | grep -c 'libQt' || true)
   echo "tessavar-calc: Qt libraries linked: $qt"
+  # Its CPU beside a C++ hello world's, pair by pair (perf's task clock: GNU time is too coarse).
+  if [[ -x "$bin/tessavar-hello-world" ]] && command -v perf >/dev/null; then
+    task_ms() { perf stat -x, -e task-clock "$@" 2>&1 >/dev/null | awk -F, '/task-clock/ {print $1}'; }
+    : >"$tmp/calc-hello"
+    for ((i = 0; i < 5 * runs; i++)); do
+      calc=$(task_ms "$bin/tessavar-calc" examples/ferrite-arc-pear.design --date 01-02-2024)
+      hello=$(task_ms "$bin/tessavar-hello-world")
+      awk -v a="$calc" -v b="$hello" 'BEGIN { if (b > 0) printf "%.3f\n", a / b }' >>"$tmp/calc-hello"
+    done
+    echo "tessavar-calc / C++ hello world: CPU $(median <"$tmp/calc-hello")x (median of $((5 * runs)) pairs)"
+  fi
 else
   echo "tessavar-calc: not built ($bin/tessavar-calc)"
 fi
