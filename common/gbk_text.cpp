@@ -106,27 +106,35 @@ size_t ReadBackSameRun(std::string_view s) {
   const auto b = [&](size_t i) { return static_cast<uint32_t>(static_cast<uint8_t>(s[i])); };
   size_t i = 0;
   while (i < s.size()) {
-    // Eight ASCII bytes at a time (sheet lines are mostly blanks and figures).
-    uint64_t eight = 0;
-    while (i + 8 <= s.size() && (std::memcpy(&eight, s.data() + i, 8), (eight & 0x8080808080808080u) == 0)) i += 8;
-    if (i == s.size()) break;
-    uint32_t cp = b(i);
-    size_t length = 1;
-    if (cp < 0x80) {
+    // Eight bytes at a time: past them when all are ASCII (sheet lines are mostly blanks and
+    // figures), else straight to the first that is not.
+    if (uint64_t eight = 0; i + 8 <= s.size()) {
+      std::memcpy(&eight, s.data() + i, 8);
+      const uint64_t high = eight & 0x8080808080808080u;
+      if (high == 0) {
+        i += 8;
+        continue;
+      }
+      i += static_cast<size_t>(std::endian::native == std::endian::little ? std::countr_zero(high)
+                                                                          : std::countl_zero(high)) / 8;
+    } else if (b(i) < 0x80) {
       ++i;
       continue;
     }
-    // A Chinese character (three bytes 1110xxxx 10xxxxxx 10xxxxxx) tested in one word when four
-    // bytes are at hand, as they are before a line's end.
-    if (uint32_t word = 0; i + 4 <= s.size() && (std::memcpy(&word, s.data() + i, 4), (word & 0xC0C0F0u) == 0x8080E0u)) {
-      if constexpr (std::endian::native == std::endian::little) {
+    // Chinese characters (three bytes 1110xxxx 10xxxxxx 10xxxxxx) come in runs: each tested in one
+    // word while four bytes are at hand, as they are before a line's end.
+    if constexpr (std::endian::native == std::endian::little) {
+      const size_t before = i;
+      for (uint32_t word = 0; i + 4 <= s.size(); i += 3) {
+        std::memcpy(&word, s.data() + i, 4);
+        if ((word & 0xC0C0F0u) != 0x8080E0u) break;
         const uint32_t han = (word & 0x0Fu) << 12 | (word & 0x3F00u) >> 2 | (word & 0x3F0000u) >> 16;
-        if (han >= 0x800 && (gbk::kReadsBackSame[han / 64] >> (han % 64) & 1) != 0) {
-          i += 3;
-          continue;
-        }
+        if (han < 0x800 || (gbk::kReadsBackSame[han / 64] >> (han % 64) & 1) == 0) break;
       }
+      if (i != before) continue;
     }
+    uint32_t cp = b(i);
+    size_t length = 1;
     if ((cp & 0xF0) == 0xE0 && i + 2 < s.size() && (b(i + 1) & 0xC0) == 0x80 && (b(i + 2) & 0xC0) == 0x80) {
       cp = (cp & 0x0F) << 12 | (b(i + 1) & 0x3F) << 6 | (b(i + 2) & 0x3F);
       length = cp >= 0x800 ? 3 : 0;  // overlong: not kept (surrogates are not in the table)

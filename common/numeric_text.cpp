@@ -19,18 +19,17 @@ locale_t CLocale() {
 }
 
 // Correctly rounded conversion under the "C" locale; nullopt when the value is beyond the double range.
-std::optional<double> ParseC(const std::string& text) {
+std::optional<double> ParseC(std::string_view text) {
   // std::from_chars rounds correctly as well, without the locale and the copy strtod needs; what it
   // does not take (a leading "+" aside: hexadecimal, a value beyond the range) goes to strtod.
-  const std::string_view digits = !text.empty() && text[0] == '+' ? std::string_view(text).substr(1)
-                                                                  : std::string_view(text);
+  const std::string_view digits = !text.empty() && text[0] == '+' ? text.substr(1) : text;
   double parsed = 0;
   const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), parsed);
   if (ec == std::errc() && end == digits.data() + digits.size()) {
     return parsed == 0.0 ? 0.0 : parsed;
   }
   errno = 0;
-  const double value = strtod_l(text.c_str(), nullptr, CLocale());
+  const double value = strtod_l(std::string(text).c_str(), nullptr, CLocale());
   if (std::isinf(value)) return std::nullopt;
   // A zero result (also an underflowed negative one) reads as plain 0.
   if (value == 0.0) return 0.0;
@@ -69,9 +68,27 @@ std::optional<double> ReadRadixNumber(const std::string& s, size_t pos, bool hex
   return ParseC("0x" + hexDigits.substr(firstNonZero));
 }
 
+// A sign, digits and at most one decimal point, with a digit somewhere: the text a box nearly always
+// holds ("12", "-0.05", "3800"), which the general reading below would copy unchanged.
+bool IsPlainDecimal(std::string_view text) {
+  size_t pos = !text.empty() && (text[0] == '+' || text[0] == '-') ? 1 : 0;
+  bool anyDigit = false, point = false;
+  for (; pos < text.size(); ++pos) {
+    if (IsDigit(text[pos])) {
+      anyDigit = true;
+    } else if (text[pos] == '.' && !point) {
+      point = true;
+    } else {
+      return false;
+    }
+  }
+  return anyDigit;
+}
+
 }  // namespace
 
 std::optional<double> ValOf(std::string_view text) {
+  if (IsPlainDecimal(text)) return ParseC(text);
   std::string s;
   s.reserve(text.size());
   for (char c : text) {

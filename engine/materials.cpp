@@ -59,26 +59,35 @@ std::optional<std::vector<std::string>> SplitCsv(std::string_view line) {
   std::vector<std::string> fields;
   std::string field;
   bool quoted = false, wasQuoted = false;
-  for (std::size_t i = 0; i < line.size(); ++i) {
-    const char c = line[i];
+  // Runs of plain characters are taken whole.
+  for (std::size_t i = 0; i < line.size();) {
     if (quoted) {
-      if (c == '"' && i + 1 < line.size() && line[i + 1] == '"') {
+      const std::size_t q = std::min(line.find('"', i), line.size());
+      field.append(line.substr(i, q - i));
+      if (q == line.size()) break;  // not closed
+      if (q + 1 < line.size() && line[q + 1] == '"') {
         field += '"';
-        ++i;
-      } else if (c == '"') {
-        quoted = false;
+        i = q + 2;
       } else {
-        field += c;
+        quoted = false;
+        i = q + 1;
       }
-    } else if (c == '"' && Trimmed(field).empty()) {
-      quoted = wasQuoted = true;
-      field.clear();
-    } else if (c == ',') {
+      continue;
+    }
+    std::size_t stop = i;
+    while (stop < line.size() && line[stop] != ',' && line[stop] != '"') ++stop;
+    field.append(line.substr(i, stop - i));
+    if (stop == line.size()) break;
+    i = stop + 1;
+    if (line[stop] == ',') {
       fields.push_back(wasQuoted ? field : Trimmed(field));
       field.clear();
       wasQuoted = false;
+    } else if (Trimmed(field).empty()) {
+      quoted = wasQuoted = true;
+      field.clear();
     } else {
-      field += c;
+      field += '"';
     }
   }
   if (quoted) return std::nullopt;
@@ -347,10 +356,13 @@ CurveParse ParseCurve(std::string_view text) {
   };
   double lastH = -std::numeric_limits<double>::infinity();
   std::size_t n = 0;
-  constexpr std::string_view kBlank = " \t\r\n\v\f";
-  for (std::size_t start = text.find_first_not_of(kBlank); start != std::string_view::npos;
-       start = text.find_first_not_of(kBlank, start)) {
-    const std::size_t stop = std::min(text.find_first_of(kBlank, start), text.size());
+  // Blanks between segments (a plain test: find_first_of with a set looks up every character).
+  const auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+  for (std::size_t start = 0;;) {
+    while (start < text.size() && blank(text[start])) ++start;
+    if (start == text.size()) break;
+    std::size_t stop = start;
+    while (stop < text.size() && !blank(text[stop])) ++stop;
     const std::string_view token = text.substr(start, stop - start);
     start = stop;
     ++n;

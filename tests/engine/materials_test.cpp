@@ -99,6 +99,14 @@ TEST(MaterialLibrary, FileAndCsvRoundTrips) {
   EXPECT_EQ(copy.brushes[0].name, "carbon, \"soft\"");
   EXPECT_EQ(copy.brushes[0].jMax, 30);
   EXPECT_NE(KindCsv(copy, MaterialKind::Brush).find("\"carbon, \"\"soft\"\"\""), std::string::npos);
+  // A quote inside a plain field is a character of it; blanks before an opening quote do not count,
+  // and text after the closing quote is kept.
+  ASSERT_EQ(ReplaceKindFromCsv(copy, MaterialKind::Brush,
+                               "name,drop,J,Jmax,source\n  5\"x ,2,10,30,  \"a, b\" c\n", "b.csv"),
+            "");
+  ASSERT_EQ(copy.brushes.size(), 1u);
+  EXPECT_EQ(copy.brushes[0].name, "5\"x");
+  EXPECT_EQ(copy.brushes[0].source, "a, b c");
 }
 
 TEST(MaterialLibrary, ListingHasKindNameAndPairs) {
