@@ -55,7 +55,7 @@ struct ChartLabels {
   std::string grid[11][5];
 };
 
-ChartLabels CollectLabels(const std::vector<SurfaceOp>& ops) {
+ChartLabels CollectLabels(const RecordingSurface& surface) {
   static constexpr double kValueX[5] = {-9, -19, -29, -39, -51};
   const double unknown = std::numeric_limits<double>::quiet_NaN();
   ChartLabels labels;
@@ -72,7 +72,7 @@ ChartLabels CollectLabels(const std::vector<SurfaceOp>& ops) {
     }
     return nullptr;
   };
-  for (const SurfaceOp& op : ops) {
+  for (const SurfaceOp& op : surface.Ops()) {
     switch (op.kind) {
       case SurfaceOp::Kind::CurrentX: x = op.a; continuing = false; break;
       case SurfaceOp::Kind::CurrentY: y = op.a; continuing = false; break;
@@ -81,7 +81,7 @@ ChartLabels CollectLabels(const std::vector<SurfaceOp>& ops) {
       case SurfaceOp::Kind::Clear: x = y = unknown; continuing = false; break;
       case SurfaceOp::Kind::Print:
         if (!continuing) target = slotAt(x, y);
-        if (target) *target += op.text;
+        if (target) *target += surface.TextOf(op);
         continuing = !op.endLine;
         x = y = unknown;
         break;
@@ -92,7 +92,7 @@ ChartLabels CollectLabels(const std::vector<SurfaceOp>& ops) {
 }
 
 // The chart listing: the points of the torque sweep (numbered from 1), their maxima, the labels.
-std::string ChartText(const std::vector<DesignEngine::ChartPoint>& points, const std::vector<SurfaceOp>& ops) {
+std::string ChartText(const std::vector<DesignEngine::ChartPoint>& points, const RecordingSurface& surface) {
   std::string out = "points=" + std::to_string(points.size()) + "\n";
   float etaMax = 0, p2Max = 0, ajMax = 0, nMax = 0, iMax = 0;
   int k = 0;
@@ -107,7 +107,7 @@ std::string ChartText(const std::vector<DesignEngine::ChartPoint>& points, const
   }
   out += "max eta=" + G9(etaMax) + " P2=" + G9(p2Max) + " AJ=" + G9(ajMax) + " n=" + G9(nMax) +
          " I=" + G9(iMax) + "\n";
-  const ChartLabels labels = CollectLabels(ops);
+  const ChartLabels labels = CollectLabels(surface);
   for (int i = 0; i <= 10; ++i) out += "torque " + std::to_string(i * 10) + " |" + labels.torque[i] + "\n";
   for (int i = 0; i <= 10; ++i) {
     out += "grid " + std::to_string(i * 10);
@@ -274,10 +274,10 @@ RunResult RunDesign(const DesignInput& design, const RunOptions& options) {
     result.sheet = std::move(sheetView.text);
   }
   if (options.chart || options.texts.chart || options.pictures) {
-    surface.ops.clear();
+    surface.ForgetOps();
     engine.DrawWorkingCharacteristics();
     result.chart = engine.LastChartPoints();
-    if (options.texts.chart) result.chartText = ChartText(result.chart, surface.ops);
+    if (options.texts.chart) result.chartText = ChartText(result.chart, surface);
   }
   if (options.pictures) {
     options.pictures([&](OutputSurface& onto) {

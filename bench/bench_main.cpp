@@ -63,10 +63,10 @@ void ChartSweep(benchmark::State& state) {
   }
   size_t ops = 0;
   for (auto _ : state) {
-    surface.ops.clear();
+    surface.ForgetOps();
     engine.DrawWorkingCharacteristics();
-    ops = surface.ops.size();
-    benchmark::DoNotOptimize(surface.ops.data());
+    ops = surface.Ops().size();
+    benchmark::DoNotOptimize(surface.Ops().data());
   }
   state.counters["surface_ops"] = static_cast<double>(ops);
 }
@@ -128,7 +128,7 @@ void SheetOnly(benchmark::State& state) {
     return;
   }
   for (auto _ : state) {
-    e.surface.ops.clear();
+    e.surface.ForgetOps();
     e.engine.WriteDesignSheet();
     e.engine.ShowDesignSheet();
     benchmark::DoNotOptimize(e.view.text.data());

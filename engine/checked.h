@@ -74,7 +74,15 @@ inline float F32(R a) {
 inline R Round32(R a) { return R(static_cast<double>(F32(a))); }
 
 // Real to 16-bit integer, halves to even; outside the range fails.
-int16_t I16(R a);
+int16_t RoundedI16(R a);
+inline int16_t I16(R a) {
+  // A whole number in range (a counter, a count of turns) is taken as it is.
+  if (a.v() >= -32768.0 && a.v() <= 32767.0) {
+    const auto whole = static_cast<int16_t>(a.v());
+    if (whole == a.v()) return whole;
+  }
+  return RoundedI16(a);
+}
 
 // The constant pi of every formula.
 inline constexpr double kPi = 3.14159265359;

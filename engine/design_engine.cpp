@@ -4,7 +4,7 @@
 
 namespace tessavar {
 
-int16_t I16(R a) {
+int16_t RoundedI16(R a) {
   const auto v = RoundHalfEven(a.v());
   if (!v) throw StepFailure{};
   return *v;

@@ -18,7 +18,7 @@ std::string ColorText(Rgb c) {
 }  // namespace
 
 SurfaceOp& RecordingSurface::Record(SurfaceOp::Kind kind, double a, double b, double c, double d) {
-  SurfaceOp& op = ops.emplace_back();  // made in place: a chart records over a thousand of them
+  SurfaceOp& op = ops_.emplace_back();
   op.kind = kind;
   op.a = a;
   op.b = b;
@@ -51,7 +51,9 @@ void RecordingSurface::Print(std::string_view text, bool endLine) {
     lineOpen_ = false;
   }
   SurfaceOp& op = Record(SurfaceOp::Kind::Print);
-  op.text.assign(text);
+  op.textAt = static_cast<uint32_t>(printed_.size());
+  op.textSize = static_cast<uint32_t>(text.size());
+  printed_ += text;
   op.endLine = endLine;
   op.color = fore_;
 }
@@ -115,12 +117,12 @@ std::string RecordingSurface::SummaryText() const {
   return out;
 }
 
-std::string RecordingSurface::Describe(const SurfaceOp& op) {
+std::string RecordingSurface::Describe(const SurfaceOp& op) const {
   using K = SurfaceOp::Kind;
   switch (op.kind) {
     case K::Clear: return "clear";
     case K::ForeColor: return "color " + ColorText(op.color);
-    case K::Print: return "print " + op.text + (op.endLine ? "|" : "");
+    case K::Print: return "print " + std::string(TextOf(op)) + (op.endLine ? "|" : "");
     case K::ScaleTwips: return "scale twips";
     case K::ScaleWidth: return "scale width " + Number(op.a);
     case K::ScaleHeight: return "scale height " + Number(op.a);

@@ -13,16 +13,18 @@
 
 namespace tessavar {
 
+// One operation, plain data (a chart records over a thousand of them); a print's text is kept by
+// the surface (RecordingSurface::TextOf).
 struct SurfaceOp {
   enum class Kind : uint8_t {
     Clear, ForeColor, Print, ScaleTwips, ScaleWidth, ScaleHeight, ScaleTop, ScaleLeft,
     LineWidth, Line, Dot, CurrentX, CurrentY, FontSize,
   };
   Kind kind = Kind::Clear;
-  std::string text;     // Print
-  bool endLine = false; // Print
+  bool endLine = false;  // Print
+  Rgb color;             // ForeColor, Dot, and the pen colour of a Line or Print
+  uint32_t textAt = 0, textSize = 0;  // Print: where its text is among the surface's printed texts
   double a = 0, b = 0, c = 0, d = 0;  // scale value, width, point(s), position, font size
-  Rgb color;            // ForeColor, Dot, and the pen colour of a Line or Print
 };
 
 // One printed line: the pieces printed up to the line end, in the colour of its first piece.
@@ -58,15 +60,27 @@ class RecordingSurface : public OutputSurface {
   // from the line before (black before the first).
   std::string SummaryText() const;
   // One line per operation, e.g. "line 0 0 0 -3", "print  35|", "dot 50 100 0,0,0".
-  static std::string Describe(const SurfaceOp& op);
+  std::string Describe(const SurfaceOp& op) const;
 
-  std::vector<SurfaceOp> ops;
+  // Every operation since the surface was made or its operations were last forgotten.
+  const std::vector<SurfaceOp>& Ops() const { return ops_; }
+  // The text of a Print operation of this surface.
+  std::string_view TextOf(const SurfaceOp& op) const {
+    return std::string_view(printed_).substr(op.textAt, op.textSize);
+  }
+  // Forgets the operations (not the lines, which Clear forgets), keeping their room for the next.
+  void ForgetOps() {
+    ops_.clear();
+    printed_.clear();
+  }
   // Width of one column of text in user units: ASCII counts one column, other characters two.
   double columnWidth = 1.0;
 
  private:
   SurfaceOp& Record(SurfaceOp::Kind kind, double a = 0, double b = 0, double c = 0, double d = 0);
 
+  std::vector<SurfaceOp> ops_;
+  std::string printed_;  // the texts of the Print operations, one after another
   Rgb fore_;
   std::vector<PrintedLine> lines_;
   PrintedLine open_;

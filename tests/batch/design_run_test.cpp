@@ -152,7 +152,7 @@ TEST(RunDesign, ChartPointsAndPicturesOfOneRun) {
     for (int i = 0; i < 2; ++i) {
       RecordingSurface surface;
       draw(surface);
-      drawn.push_back(surface.ops.size());
+      drawn.push_back(surface.Ops().size());
     }
   };
   const RunResult pictured = RunDesign(Example("flat-bottom-slot"), o);

@@ -336,7 +336,7 @@ TEST_F(CalibratedMotor, TheCalibrationChartHoldsEveryPointAndCurve) {
   RecordingSurface surface;
   DrawCalibrationChart(surface, overlay);
   int lines = 0;
-  for (const SurfaceOp& op : surface.ops) {
+  for (const SurfaceOp& op : surface.Ops()) {
     if (op.kind != SurfaceOp::Kind::Line) continue;
     ++lines;
     for (const double v : {op.a, op.b, op.c, op.d}) {
@@ -346,7 +346,7 @@ TEST_F(CalibratedMotor, TheCalibrationChartHoldsEveryPointAndCurve) {
   }
   // The frame and grid, two curves of 150 pieces per voltage (the speed until it reaches 0), the crosses.
   EXPECT_GT(lines, 2 * 150 + 2 * static_cast<int>(m.points.size()));
-  EXPECT_EQ(surface.ops.back().kind, SurfaceOp::Kind::FontSize);
+  EXPECT_EQ(surface.Ops().back().kind, SurfaceOp::Kind::FontSize);
 }
 
 TEST(CalibrationFactorText, ReadsAndRefuses) {

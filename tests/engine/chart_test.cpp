@@ -16,10 +16,10 @@ struct PrintAt {
 std::vector<PrintAt> Prints(const RecordingSurface& s) {
   std::vector<PrintAt> out;
   double x = 0, y = 0;
-  for (const auto& op : s.ops) {
+  for (const auto& op : s.Ops()) {
     if (op.kind == K::CurrentX) x = op.a;
     if (op.kind == K::CurrentY) y = op.a;
-    if (op.kind == K::Print) out.push_back({x, y, op.text});
+    if (op.kind == K::Print) out.push_back({x, y, std::string(s.TextOf(op))});
   }
   return out;
 }
@@ -43,7 +43,7 @@ std::vector<std::string> ValueLabels(const RecordingSurface& s, double labelX) {
 
 std::vector<SurfaceOp> Dots(const RecordingSurface& s, Rgb color) {
   std::vector<SurfaceOp> out;
-  for (const auto& op : s.ops) {
+  for (const auto& op : s.Ops()) {
     if (op.kind == K::Dot && op.color == color) out.push_back(op);
   }
   return out;
@@ -61,7 +61,7 @@ struct ChartRig {
     rig.d().P2n = 0;
     rig.d().Tst = tst;
     rig.surface.SetForeColor({10, 20, 30});
-    rig.surface.ops.clear();
+    rig.surface.ForgetOps();
     rig.clock.yields = 0;
     rig.engine.DrawWorkingCharacteristics();
   }
@@ -173,12 +173,13 @@ TEST(Chart, NegativeStartingTorqueSweepsDownwards) {
 
 TEST(Chart, TitleCentredAndFrameRestoredAfterwards) {
   ChartRig chart(500);
-  const auto& ops = chart.rig.surface.ops;
+  const RecordingSurface& surface = chart.rig.surface;
+  const auto& ops = surface.Ops();
   ASSERT_GE(ops.size(), 12u);
   std::vector<std::string> head, tail;
-  for (std::size_t i = 0; i < 6; ++i) head.push_back(RecordingSurface::Describe(ops[i]));
+  for (std::size_t i = 0; i < 6; ++i) head.push_back(surface.Describe(ops[i]));
   for (std::size_t i = ops.size() - 7; i < ops.size(); ++i) {
-    tail.push_back(RecordingSurface::Describe(ops[i]));
+    tail.push_back(surface.Describe(ops[i]));
   }
   EXPECT_EQ(head, (std::vector<std::string>{"scale height -130", "scale width 155", "scale top 110",
                                             "scale left -50", "clear", "line width 1"}));
@@ -207,11 +208,13 @@ TEST(Chart, AxisTitlesInTheirColours) {
   ChartRig chart(50);
   std::vector<std::string> titles;
   Rgb pen;
-  for (const auto& op : chart.rig.surface.ops) {
+  const RecordingSurface& surface = chart.rig.surface;
+  for (const auto& op : surface.Ops()) {
     if (op.kind == K::ForeColor) pen = op.color;
-    if (op.kind == K::Print && (op.text == "η(%)" || op.text == "(W)" || op.text == "热负荷" ||
-                                op.text == "r/min" || op.text == "I(A)" || op.text == "转矩(g.cm)")) {
-      titles.push_back(op.text + "@" + std::to_string(pen.r) + "," + std::to_string(pen.g) + "," +
+    const std::string text(op.kind == K::Print ? surface.TextOf(op) : "");
+    if (text == "η(%)" || text == "(W)" || text == "热负荷" || text == "r/min" || text == "I(A)" ||
+        text == "转矩(g.cm)") {
+      titles.push_back(text + "@" + std::to_string(pen.r) + "," + std::to_string(pen.g) + "," +
                        std::to_string(pen.b));
     }
   }

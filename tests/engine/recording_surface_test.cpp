@@ -18,7 +18,7 @@ TEST(RecordingSurface, SummaryMarksEachColourChangeAndForgetsClearedText) {
   s.Print("black", true);
   s.Print("open", false);
   EXPECT_EQ(s.SummaryText(), "\nab\n[color 0,0,255]\nblue\n[color 0,0,0]\nblack\nopen\n");
-  EXPECT_EQ(s.ops.size(), 10u);  // the cleared print is still an operation
+  EXPECT_EQ(s.Ops().size(), 10u);  // the cleared print is still an operation
 }
 
 TEST(FileSheetPort, ReadAllCreatesMissingFileAndDecodesGbk) {
