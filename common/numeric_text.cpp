@@ -255,6 +255,11 @@ std::string GeneralText(double x, int digits) {
 
 std::string TextOf32(float x) {
   if (x == 0.0f) return "0";
+  // A whole number of at most seven digits is its own seven-digit text (the chart's labels, as a rule).
+  if (std::fabs(x) < 1e7f && std::trunc(x) == x) {
+    char buf[16];
+    return std::string(buf, std::to_chars(buf, buf + sizeof buf, static_cast<int32_t>(x)).ptr);
+  }
   if (std::isfinite(x)) {
     std::string plain = PlainSevenDigits(std::fabs(static_cast<double>(x)));
     if (!plain.empty()) return x < 0.0f ? "-" + plain : plain;

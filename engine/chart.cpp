@@ -202,22 +202,21 @@ void DesignEngine::DrawCurves(const ChartSweep& w) {
   OutputSurface& s = Surface();
   const float tst = d_.Tst;
   s.SetLineWidth(3);
-  // A dot whose position cannot be computed (a maximum of 0) is left out.
-  auto dot = [&](R x, float value, float maximum, Rgb color) {
-    Step([&] {
-      const R y = R(100) * value / maximum;
-      s.Dot(x.v(), y.v(), color);
-    });
-  };
+  constexpr Rgb kColors[5] = {kBlack, kDarkRed, kLightMagenta, kLightBlue, kBrightRed};
+  const float maxima[5] = {w.etaMax, w.p2Max, w.ajMax, w.nMax, w.iMax};
   for (int k = 1; k <= kDrawnPoints; ++k) {
     // The five dots of a torque share their place along the torque axis.
     R x = 0;
     if (!Step([&] { x = R(100) * w.torque[k] / (R(0.7) * tst); })) continue;
-    dot(x, w.eta[k], w.etaMax, kBlack);
-    dot(x, w.p2[k], w.p2Max, kDarkRed);
-    dot(x, w.aj[k], w.ajMax, kLightMagenta);
-    dot(x, w.n[k], w.nMax, kLightBlue);
-    dot(x, w.current[k], w.iMax, kBrightRed);
+    // Their heights first, then the dots, so that the divisions need not wait for the drawing. A dot
+    // whose height cannot be computed (a maximum of 0) is left out.
+    const float values[5] = {w.eta[k], w.p2[k], w.aj[k], w.n[k], w.current[k]};
+    double y[5];
+    bool placed[5];
+    for (int i = 0; i < 5; ++i) placed[i] = Step([&] { y[i] = (R(100) * values[i] / maxima[i]).v(); });
+    for (int i = 0; i < 5; ++i) {
+      if (placed[i]) s.Dot(x.v(), y[i], kColors[i]);
+    }
   }
 }
 

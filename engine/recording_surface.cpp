@@ -1,5 +1,6 @@
 #include "engine/recording_surface.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <utility>
 
@@ -17,13 +18,12 @@ std::string ColorText(Rgb c) {
 
 }  // namespace
 
+void RecordingSurface::GrowOps() { ops_.resize(std::max<std::size_t>(256, 2 * ops_.size())); }
+
 SurfaceOp& RecordingSurface::Record(SurfaceOp::Kind kind, double a, double b, double c, double d) {
-  SurfaceOp& op = ops_.emplace_back();
-  op.kind = kind;
-  op.a = a;
-  op.b = b;
-  op.c = c;
-  op.d = d;
+  if (count_ == ops_.size()) [[unlikely]] GrowOps();
+  SurfaceOp& op = ops_[count_++];
+  op = SurfaceOp{kind, false, Rgb{}, 0, 0, a, b, c, d};
   return op;
 }
 

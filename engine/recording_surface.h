@@ -5,6 +5,7 @@
 // batch command's --summary and --chart come from here).
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -63,14 +64,14 @@ class RecordingSurface : public OutputSurface {
   std::string Describe(const SurfaceOp& op) const;
 
   // Every operation since the surface was made or its operations were last forgotten.
-  const std::vector<SurfaceOp>& Ops() const { return ops_; }
+  std::span<const SurfaceOp> Ops() const { return {ops_.data(), count_}; }
   // The text of a Print operation of this surface.
   std::string_view TextOf(const SurfaceOp& op) const {
     return std::string_view(printed_).substr(op.textAt, op.textSize);
   }
   // Forgets the operations (not the lines, which Clear forgets), keeping their room for the next.
   void ForgetOps() {
-    ops_.clear();
+    count_ = 0;
     printed_.clear();
   }
   // Width of one column of text in user units: ASCII counts one column, other characters two.
@@ -79,7 +80,12 @@ class RecordingSurface : public OutputSurface {
  private:
   SurfaceOp& Record(SurfaceOp::Kind kind, double a = 0, double b = 0, double c = 0, double d = 0);
 
+  void GrowOps();
+
+  // The operations are the first count_ of ops_; the rest is room kept from before, so that a
+  // recording overwrites it without constructing anything.
   std::vector<SurfaceOp> ops_;
+  std::size_t count_ = 0;
   std::string printed_;  // the texts of the Print operations, one after another
   Rgb fore_;
   std::vector<PrintedLine> lines_;
