@@ -1,6 +1,7 @@
 // tessavar-bare-window: the yardstick of the desktop program's start-up. The least a Chinese desktop
 // program shows: a main window with a menu and one line of Chinese in the program's CJK face.
-// scripts/measure-start.sh times it beside tessavar.
+// scripts/measure-start.sh times it beside tessavar, at 640 x 480 and, with --maximized, filling the
+// screen as tessavar's main window does.
 #include <QApplication>
 #include <QFont>
 #include <QLabel>
@@ -16,7 +17,11 @@ int main(int argc, char** argv) {
   auto* label = new QLabel(QStringLiteral("永磁直流电动机设计计算"));
   label->setFont(QFont(QStringLiteral("Noto Serif CJK SC"), 12));
   window.setCentralWidget(label);
-  window.resize(640, 480);
-  window.show();
+  if (QApplication::arguments().contains(QStringLiteral("--maximized"))) {
+    window.showMaximized();
+  } else {
+    window.resize(640, 480);
+    window.show();
+  }
   return QApplication::exec();
 }

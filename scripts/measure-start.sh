@@ -70,12 +70,13 @@ for ((w = 0; w < 50; w++)); do
   sleep 0.1
 done
 
-# measure_window NAME PROGRAM: one start of PROGRAM to its first mapped window; appends the time
-# and the peak memory to $tmp/NAME-ms and $tmp/NAME-mib.
+# measure_window NAME PROGRAM [ARGUMENT...]: one start of PROGRAM to its first mapped window;
+# appends the time and the peak memory to $tmp/NAME-ms and $tmp/NAME-mib.
 measure_window() {
   local name=$1 program=$2 start shown="" time_pid app_pid="" deadline
+  shift 2
   start=$(date +%s%N)
-  DISPLAY=$display QT_QPA_PLATFORM=xcb /usr/bin/time -v -o "$tmp/time" "$program" >/dev/null 2>&1 &
+  DISPLAY=$display QT_QPA_PLATFORM=xcb /usr/bin/time -v -o "$tmp/time" "$program" "$@" >/dev/null 2>&1 &
   time_pid=$!
   # The first window of the program's process that is mapped (a message box counts as well).
   deadline=$((start + 20000000000))
@@ -99,12 +100,15 @@ measure_window() {
   peak_mib "$tmp/time" >>"$tmp/$name-mib"
 }
 
-: >"$tmp/gui-ms"; : >"$tmp/gui-mib"; : >"$tmp/bare-ms"; : >"$tmp/bare-mib"
+: >"$tmp/gui-ms"; : >"$tmp/gui-mib"; : >"$tmp/bare-ms"; : >"$tmp/bare-mib"; : >"$tmp/full-ms"; : >"$tmp/full-mib"
 have_bare=""
 [[ -x "$bin/tessavar-bare-window" ]] && have_bare=1
 for ((i = 0; i < runs; i++)); do
   measure_window gui "$bin/tessavar"
-  [[ -n "$have_bare" ]] && measure_window bare "$bin/tessavar-bare-window"
+  if [[ -n "$have_bare" ]]; then
+    measure_window bare "$bin/tessavar-bare-window"
+    measure_window full "$bin/tessavar-bare-window" --maximized
+  fi
 done
 gui_ms=$(median <"$tmp/gui-ms"); gui_mib=$(median <"$tmp/gui-mib")
 echo "tessavar: start to first window $gui_ms ms, peak RSS $gui_mib MiB (median of $runs, Xvfb)"
@@ -113,6 +117,10 @@ if [[ -n "$have_bare" ]]; then
   echo "tessavar-bare-window: start to first window $bare_ms ms, peak RSS $bare_mib MiB (median of $runs, Xvfb)"
   awk -v a="$gui_ms" -v b="$bare_ms" -v c="$gui_mib" -v d="$bare_mib" \
     'BEGIN { if (b > 0 && d > 0) printf "tessavar / bare window: time %.2fx, peak memory %.2fx\n", a / b, c / d }'
+  # The same bare window maximized, as tessavar's main window is: the screen-sized window buffer on both sides.
+  full_ms=$(median <"$tmp/full-ms"); full_mib=$(median <"$tmp/full-mib")
+  awk -v a="$gui_ms" -v b="$full_ms" -v c="$gui_mib" -v d="$full_mib" \
+    'BEGIN { if (b > 0 && d > 0) printf "tessavar / maximized bare window: time %.2fx, peak memory %.2fx (%s MiB)\n", a / b, c / d, d }'
 else
   echo "tessavar-bare-window: not built ($bin/tessavar-bare-window)"
 fi
