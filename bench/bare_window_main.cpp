@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QScreen>
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
@@ -18,6 +19,8 @@ int main(int argc, char** argv) {
   label->setFont(QFont(QStringLiteral("Noto Serif CJK SC"), 12));
   window.setCentralWidget(label);
   if (QApplication::arguments().contains(QStringLiteral("--maximized"))) {
+    // The whole screen also where no window manager maximizes (Xvfb).
+    if (QScreen* screen = QGuiApplication::primaryScreen()) window.setGeometry(screen->availableGeometry());
     window.showMaximized();
   } else {
     window.resize(640, 480);
