@@ -20,13 +20,6 @@ std::string ColorText(Rgb c) {
 
 void RecordingSurface::GrowOps() { ops_.resize(std::max<std::size_t>(256, 2 * ops_.size())); }
 
-SurfaceOp& RecordingSurface::Record(SurfaceOp::Kind kind, double a, double b, double c, double d) {
-  if (count_ == ops_.size()) [[unlikely]] GrowOps();
-  SurfaceOp& op = ops_[count_++];
-  op = SurfaceOp{kind, false, Rgb{}, 0, 0, a, b, c, d};
-  return op;
-}
-
 void RecordingSurface::Clear() {
   lines_.clear();
   open_ = {};

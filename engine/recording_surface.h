@@ -78,7 +78,13 @@ class RecordingSurface : public OutputSurface {
   double columnWidth = 1.0;
 
  private:
-  SurfaceOp& Record(SurfaceOp::Kind kind, double a = 0, double b = 0, double c = 0, double d = 0);
+  // (Inline: a chart records over a thousand operations.)
+  SurfaceOp& Record(SurfaceOp::Kind kind, double a = 0, double b = 0, double c = 0, double d = 0) {
+    if (count_ == ops_.size()) [[unlikely]] GrowOps();
+    SurfaceOp& op = ops_[count_++];
+    op = SurfaceOp{kind, false, Rgb{}, 0, 0, a, b, c, d};
+    return op;
+  }
 
   void GrowOps();
 
