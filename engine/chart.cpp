@@ -21,10 +21,16 @@ constexpr int kListSize = 160;  // positions 0..159; position 0 stays empty
 constexpr int kDrawnPoints = 150;
 
 // A printed number: its sign place (blank, or the minus) and then its default text.
-std::string Signed64(R v) { return (v.v() < 0 ? "" : " ") + TextOf64(v.v()); }
+std::string Signed64(R v) {
+  std::string text(v.v() < 0 ? 0 : 1, ' ');
+  text += TextOf64(v.v());
+  return text;
+}
 std::string Signed32(R v) {
   const float f = F32(v);
-  return (f < 0 ? "" : " ") + TextOf32(f);
+  std::string text(f < 0 ? 0 : 1, ' ');
+  text += TextOf32(f);
+  return text;
 }
 
 // Output power and current labels: cut to two, one or no decimals by the size of the maximum.

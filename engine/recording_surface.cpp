@@ -33,12 +33,15 @@ void RecordingSurface::SetForeColor(Rgb c) {
 }
 
 void RecordingSurface::Print(std::string_view text, bool endLine) {
-  if (!lineOpen_) {
-    open_ = {std::string(), fore_};
+  if (lineOpen_) {
+    open_.text += text;
+  } else if (endLine) {
+    lines_.push_back({std::string(text), fore_});  // a line in one piece, as a chart's labels are
+  } else {
+    open_ = {std::string(text), fore_};
     lineOpen_ = true;
   }
-  open_.text += text;
-  if (endLine) {
+  if (endLine && lineOpen_) {
     lines_.push_back(std::move(open_));
     open_ = {};
     lineOpen_ = false;
