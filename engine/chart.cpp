@@ -214,15 +214,18 @@ void DesignEngine::DrawCurves(const ChartSweep& w) {
     // The five dots of a torque share their place along the torque axis.
     R x = 0;
     if (!Step([&] { x = R(100) * w.torque[k] / (R(0.7) * tst); })) continue;
-    // Their heights first, then the dots, so that the divisions need not wait for the drawing. A dot
-    // whose height cannot be computed (a maximum of 0) is left out.
+    // Their heights first, then the dots at once, so that the divisions need not wait for the
+    // drawing. A dot whose height cannot be computed (a maximum of 0) is left out.
     const float values[5] = {w.eta[k], w.p2[k], w.aj[k], w.n[k], w.current[k]};
-    double y[5];
-    bool placed[5];
-    for (int i = 0; i < 5; ++i) placed[i] = Step([&] { y[i] = (R(100) * values[i] / maxima[i]).v(); });
+    OutputSurface::DotAt dots[5];
+    std::size_t placed = 0;
     for (int i = 0; i < 5; ++i) {
-      if (placed[i]) s.Dot(x.v(), y[i], kColors[i]);
+      if (Step([&] { dots[placed].y = (R(100) * values[i] / maxima[i]).v(); })) {
+        dots[placed].x = x.v();
+        dots[placed++].color = kColors[i];
+      }
     }
+    s.Dots(std::span(dots, placed));
   }
 }
 

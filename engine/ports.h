@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -69,6 +70,15 @@ class OutputSurface {
   virtual void SetLineWidth(int pixels) = 0;
   virtual void Line(double x1, double y1, double x2, double y2) = 0;  // in the fore colour
   virtual void Dot(double x, double y, Rgb c) = 0;                     // as wide as the line width
+  // Dots drawn in their order, as that many Dot calls draw them (a chart hands over a torque's five
+  // at once).
+  struct DotAt {
+    double x = 0, y = 0;
+    Rgb color;
+  };
+  virtual void Dots(std::span<const DotAt> dots) {
+    for (const DotAt& d : dots) Dot(d.x, d.y, d.color);
+  }
   virtual double TextWidth(std::string_view text) const = 0;          // in user units
   virtual void SetCurrentX(double x) = 0;
   virtual void SetCurrentY(double y) = 0;

@@ -74,6 +74,10 @@ void RecordingSurface::Dot(double x, double y, Rgb c) {
   Record(SurfaceOp::Kind::Dot, x, y).color = c;
 }
 
+void RecordingSurface::Dots(std::span<const DotAt> dots) {
+  for (const DotAt& d : dots) Record(SurfaceOp::Kind::Dot, d.x, d.y).color = d.color;
+}
+
 double RecordingSurface::TextWidth(std::string_view text) const {
   double columns = 0;
   for (unsigned char ch : text) {

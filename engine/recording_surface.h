@@ -49,6 +49,7 @@ class RecordingSurface : public OutputSurface {
   void SetLineWidth(int pixels) override;
   void Line(double x1, double y1, double x2, double y2) override;
   void Dot(double x, double y, Rgb c) override;
+  void Dots(std::span<const DotAt> dots) override;
   double TextWidth(std::string_view text) const override;
   void SetCurrentX(double x) override;
   void SetCurrentY(double y) override;
