@@ -73,7 +73,7 @@ class OutputSurface {
   // Dots drawn in their order, as that many Dot calls draw them (a chart hands over a torque's five
   // at once).
   struct DotAt {
-    double x = 0, y = 0;
+    double x, y;  // (no initial values: a chart fills its five anew for every torque)
     Rgb color;
   };
   virtual void Dots(std::span<const DotAt> dots) {
