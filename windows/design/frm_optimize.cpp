@@ -126,21 +126,21 @@ FrmOptimize::FrmOptimize(Dialogs& dialogs, std::function<DesignInput()> current,
   // Right: the chart and the best designs.
   auto* right = new QVBoxLayout;
   layout->addLayout(right, 4);
-  ChartSpec spec;
-  spec.title = QStringLiteral("至今最好的目标值");
-  spec.legend = false;
-  ChartAxisSpec runs;
+  ChartPlan plan;
+  plan.title = QStringLiteral("至今最好的目标值");
+  plan.legend = false;
+  ChartAxisPlan runs;
   runs.title = QStringLiteral("计算次数");
   runs.labelFormat = QStringLiteral("%d");
   // Until a search runs, the whole budget: whole-number labels over 0…1 would read 0 0 0 0 1.
   runs.range = QPointF(0, evaluations_->value());
-  ChartAxisSpec value;
+  ChartAxisPlan value;
   value.alignment = Qt::AlignLeft;
-  spec.axes = {runs, value};
-  spec.series.emplace_back();
+  plan.axes = {runs, value};
+  plan.series.emplace_back();
   QWidget* view = nullptr;
   if (const ChartFunctions* charts = Charts()) {
-    view = chart_ = charts->createView(spec, this);
+    view = chart_ = charts->createView(plan, this);
   } else {
     auto* missing = new QLabel(MissingChartsText(), this);
     missing->setWordWrap(true);

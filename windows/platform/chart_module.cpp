@@ -11,13 +11,13 @@ namespace tessavar {
 
 namespace {
 
-// A chart view that knows its axes and series in the order of its spec.
-class SpecChartView : public QChartView {
+// A chart view that knows its axes and series in the order of its plan.
+class PlannedChartView : public QChartView {
  public:
-  SpecChartView(const ChartSpec& spec, QWidget* parent) : QChartView(parent) {
+  PlannedChartView(const ChartPlan& plan, QWidget* parent) : QChartView(parent) {
     auto* chart = new QChart;
-    chart->setTitle(spec.title);
-    for (const ChartAxisSpec& a : spec.axes) {
+    chart->setTitle(plan.title);
+    for (const ChartAxisPlan& a : plan.axes) {
       auto* axis = new QValueAxis(chart);
       axis->setTitleText(a.title);
       if (!a.labelFormat.isEmpty()) axis->setLabelFormat(a.labelFormat);
@@ -26,7 +26,7 @@ class SpecChartView : public QChartView {
       if (a.range) axis->setRange(a.range->x(), a.range->y());
       axes.push_back(axis);
     }
-    for (const ChartSeriesSpec& s : spec.series) {
+    for (const ChartSeriesPlan& s : plan.series) {
       auto* line = new QLineSeries(chart);
       line->setName(s.name);
       line->append(s.points);
@@ -38,18 +38,18 @@ class SpecChartView : public QChartView {
         for (QLegendMarker* marker : chart->legend()->markers(line)) marker->setVisible(false);
       series.push_back(line);
     }
-    if (spec.legend) chart->legend()->setAlignment(spec.legendAlignment);
+    if (plan.legend) chart->legend()->setAlignment(plan.legendAlignment);
     else chart->legend()->hide();
     setChart(chart);
     setRenderHint(QPainter::Antialiasing);
-    if (spec.horizontalZoom) setRubberBand(QChartView::HorizontalRubberBand);
+    if (plan.horizontalZoom) setRubberBand(QChartView::HorizontalRubberBand);
   }
 
   std::vector<QValueAxis*> axes;
   std::vector<QLineSeries*> series;
 };
 
-SpecChartView* View(QWidget* view) { return static_cast<SpecChartView*>(view); }
+PlannedChartView* View(QWidget* view) { return static_cast<PlannedChartView*>(view); }
 
 QLineSeries* Series(QWidget* view, int index) {
   const auto& series = View(view)->series;
@@ -59,7 +59,7 @@ QLineSeries* Series(QWidget* view, int index) {
 QAbstractSeries* First(QWidget* view) { return Series(view, 0); }
 
 const ChartFunctions kFunctions = {
-    [](const ChartSpec& spec, QWidget* parent) -> QWidget* { return new SpecChartView(spec, parent); },
+    [](const ChartPlan& plan, QWidget* parent) -> QWidget* { return new PlannedChartView(plan, parent); },
     [](QWidget* view) { View(view)->chart()->zoomReset(); },
     [](QWidget* view) { return View(view)->chart()->plotArea(); },
     [](QWidget* view, const QPointF& value) { return View(view)->chart()->mapToPosition(value, First(view)); },

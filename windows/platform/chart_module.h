@@ -1,6 +1,6 @@
 // The charts of the design search and the compare window, drawn with Qt Charts in the chart module
 // (libtessavar-charts.so), which the program loads when the first chart is made: Qt Charts and the
-// OpenGL libraries it brings do not load at each start. A window describes its chart (ChartSpec)
+// OpenGL libraries it brings do not load at each start. A window describes its chart (ChartPlan)
 // and then works on it through Charts(); the view is a QChartView.
 #pragma once
 
@@ -19,7 +19,7 @@ class QWidget;
 namespace tessavar {
 
 // A value axis.
-struct ChartAxisSpec {
+struct ChartAxisPlan {
   QString title;
   Qt::Alignment alignment = Qt::AlignBottom;  // the side of the plot it stands on
   std::optional<QPointF> range;               // (min, max) in the axis's unit; none = Qt's own
@@ -28,28 +28,28 @@ struct ChartAxisSpec {
 };
 
 // A line series over two of the chart's axes.
-struct ChartSeriesSpec {
+struct ChartSeriesPlan {
   QString name;
   QList<QPointF> points;    // (x, y) in the axes' units
   std::optional<QPen> pen;  // none = the theme's
-  int xAxis = 0;            // indexes into ChartSpec::axes
+  int xAxis = 0;            // indexes into ChartPlan::axes
   int yAxis = 1;
   bool inLegend = true;     // false: no legend entry of its own
 };
 
-struct ChartSpec {
+struct ChartPlan {
   QString title;
-  std::vector<ChartAxisSpec> axes;
-  std::vector<ChartSeriesSpec> series;
+  std::vector<ChartAxisPlan> axes;
+  std::vector<ChartSeriesPlan> series;
   bool legend = true;
   Qt::Alignment legendAlignment = Qt::AlignTop;
   bool horizontalZoom = false;  // drag to zoom into an x range, right click zooms out
 };
 
-// What a window does with its chart. Series and axes are named by their index in the spec.
+// What a window does with its chart. Series and axes are named by their index in the plan.
 struct ChartFunctions {
-  // A new chart view (antialiased) showing spec, child of parent.
-  QWidget* (*createView)(const ChartSpec& spec, QWidget* parent);
+  // A new chart view (antialiased) showing plan, child of parent.
+  QWidget* (*createView)(const ChartPlan& plan, QWidget* parent);
   void (*zoomReset)(QWidget* view);
   // The plot area, in chart coordinates.
   QRectF (*plotArea)(QWidget* view);

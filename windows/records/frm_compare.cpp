@@ -154,16 +154,16 @@ void FrmCompare::BuildTable() {
 }
 
 void FrmCompare::BuildChart(QWidget* box) {
-  ChartSpec spec;
-  spec.title = QStringLiteral("工作特性曲线：实线 效率，虚线 输出功率，点线 热负荷，点划线 转速，双点划线 电流");
-  spec.legendAlignment = Qt::AlignTop;
-  spec.horizontalZoom = true;
+  ChartPlan plan;
+  plan.title = QStringLiteral("工作特性曲线：实线 效率，虚线 输出功率，点线 热负荷，点划线 转速，双点划线 电流");
+  plan.legendAlignment = Qt::AlignTop;
+  plan.horizontalZoom = true;
   // Axis 0 the load torque, axis k + 1 the curve k.
-  ChartAxisSpec torque;
+  ChartAxisPlan torque;
   torque.title = QStringLiteral("负载转矩 (g·cm)");
-  spec.axes.push_back(torque);
+  plan.axes.push_back(torque);
   for (std::size_t k = 0; k < std::size(kCurves); ++k) {
-    ChartAxisSpec axis;
+    ChartAxisPlan axis;
     axis.title = QStringLiteral("%1 (%2)").arg(QString::fromUtf8(kCurves[k].caption), QString::fromUtf8(kCurves[k].unit));
     axis.lineColour = Qt::darkGray;
     axis.alignment = k < 3 ? Qt::AlignLeft : Qt::AlignRight;
@@ -171,14 +171,14 @@ void FrmCompare::BuildChart(QWidget* box) {
     for (const auto& points : table_.points)
       for (const auto& p : points) top = std::max(top, kCurves[k].value(p));
     axis.range = QPointF(0, top > 0 ? top * 1.05 : 1);
-    spec.axes.push_back(axis);
+    plan.axes.push_back(axis);
   }
   double maxTorque = 0;
   for (std::size_t d = 0; d < table_.points.size(); ++d) {
     const auto& points = table_.points[d];
     for (const auto& p : points) maxTorque = std::max(maxTorque, double(p.T2));
     for (std::size_t k = 0; k < std::size(kCurves); ++k) {
-      ChartSeriesSpec series;
+      ChartSeriesPlan series;
       series.name = Q(table_.titles[d]);
       for (const auto& p : points) series.points.append(QPointF(double(p.T2), kCurves[k].value(p)));
       QPen pen(kDesignColours[d % std::size(kDesignColours)]);
@@ -188,10 +188,10 @@ void FrmCompare::BuildChart(QWidget* box) {
       series.xAxis = 0;
       series.yAxis = int(k) + 1;
       series.inLegend = k == 0;  // the legend names each design once
-      spec.series.push_back(series);
+      plan.series.push_back(series);
     }
   }
-  spec.axes[0].range = QPointF(0, maxTorque > 0 ? maxTorque : 1);
+  plan.axes[0].range = QPointF(0, maxTorque > 0 ? maxTorque : 1);
   charts_ = Charts();
   if (!charts_) {
     auto* missing = new QLabel(MissingChartsText(), box);
@@ -200,7 +200,7 @@ void FrmCompare::BuildChart(QWidget* box) {
     chartView_->setObjectName(QStringLiteral("CompareChart"));
     return;
   }
-  chartView_ = charts_->createView(spec, box);
+  chartView_ = charts_->createView(plan, box);
   chartView_->setObjectName(QStringLiteral("CompareChart"));
   chartView_->setMouseTracking(true);
   ChartView()->viewport()->setMouseTracking(true);
