@@ -33,18 +33,16 @@ void RecordingSurface::SetForeColor(Rgb c) {
 }
 
 void RecordingSurface::Print(std::string_view text, bool endLine) {
-  if (lineOpen_) {
-    open_.text += text;
-  } else if (endLine) {
+  if (!lineOpen_ && endLine) {
     lines_.push_back({std::string(text), fore_});  // a line in one piece, as a chart's labels are
   } else {
-    open_ = {std::string(text), fore_};
-    lineOpen_ = true;
-  }
-  if (endLine && lineOpen_) {
-    lines_.push_back(std::move(open_));
-    open_ = {};
-    lineOpen_ = false;
+    if (!lineOpen_) open_ = {std::string(), fore_};
+    open_.text += text;
+    lineOpen_ = !endLine;
+    if (endLine) {
+      lines_.push_back(std::move(open_));
+      open_ = {};
+    }
   }
   SurfaceOp& op = Record(SurfaceOp::Kind::Print);
   op.textAt = static_cast<uint32_t>(printed_.size());
@@ -75,7 +73,7 @@ void RecordingSurface::Dot(double x, double y, Rgb c) {
 }
 
 void RecordingSurface::Dots(std::span<const DotAt> dots) {
-  for (const DotAt& d : dots) Record(SurfaceOp::Kind::Dot, d.x, d.y).color = d.color;
+  for (const DotAt& d : dots) RecordingSurface::Dot(d.x, d.y, d.color);  // no virtual call a dot
 }
 
 double RecordingSurface::TextWidth(std::string_view text) const {
