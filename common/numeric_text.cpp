@@ -182,10 +182,11 @@ char* DigitsBackwards(uint64_t n, int width, char* end) {
   return p;
 }
 
-// %.7G of a positive finite value whose rounding to seven digits is plain (see PlainRound); empty
-// otherwise. printf's rules: seven significant digits, the exponent form when the exponent X of the
-// rounded value is below -4 or 7 and above, trailing zeros and a bare point dropped, "E+05".
-std::string PlainSevenDigits(double a) {
+// %.7G of a positive finite value whose rounding to seven digits is plain (see PlainRound), appended
+// to out; false (out unchanged) otherwise. printf's rules: seven significant digits, the exponent
+// form when the exponent X of the rounded value is below -4 or 7 and above, trailing zeros and a
+// bare point dropped, "E+05".
+bool AppendPlainSevenDigits(std::string& out, double a) {
   // a = m · 2^binary with 1 <= m < 2 (a float's value: a normal double); 78913 / 2^18 is log10 2 closely
   // enough that the shift gives floor(binary · log10 2) for every such binary: 10^e <= a, nearly.
   uint64_t bits = 0;
@@ -194,7 +195,7 @@ std::string PlainSevenDigits(double a) {
   int e = (binary * 78913) >> 18;
   uint64_t n = 0;
   for (int tries = 0;; ++tries) {
-    if (tries == 3 || !PlainRound(a, 6 - e, &n)) return std::string();
+    if (tries == 3 || !PlainRound(a, 6 - e, &n)) return false;
     if (n < 1000000) {
       --e;
     } else if (n > 10000000) {
@@ -211,7 +212,6 @@ std::string PlainSevenDigits(double a) {
   DigitsBackwards(n, 7, digits + 7);
   int kept = 7;
   while (kept > 1 && digits[kept - 1] == '0') --kept;
-  std::string out;
   if (e >= -4 && e < 7) {
     if (e >= 0) {
       out.append(digits, static_cast<size_t>(std::min(kept, e + 1)));
@@ -221,7 +221,7 @@ std::string PlainSevenDigits(double a) {
         out.append(digits + e + 1, static_cast<size_t>(kept - e - 1));
       }
     } else {
-      out = "0.";
+      out += "0.";
       out.append(static_cast<size_t>(-e - 1), '0');
       out.append(digits, static_cast<size_t>(kept));
     }
@@ -236,42 +236,67 @@ std::string PlainSevenDigits(double a) {
     if (magnitude < 10) out += '0';
     out += std::to_string(magnitude);
   }
-  return out;
+  return true;
 }
 
-// %.<digits>G of the exact value: std::to_chars gives printf's %.<digits>g (shortest of fixed and
-// exponent form, trailing zeros dropped, exponent of at least two digits); the letters are upper case.
-std::string GeneralText(double x, int digits) {
+// %.<digits>G of the exact value, appended: std::to_chars gives printf's %.<digits>g (shortest of
+// fixed and exponent form, trailing zeros dropped, exponent of at least two digits); the letters are
+// upper case.
+void AppendGeneralText(std::string& out, double x, int digits) {
   char buf[64];
   const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::general, digits);
-  if (ec != std::errc()) return std::string();
+  if (ec != std::errc()) return;
   for (char* c = buf; c != end; ++c) {
     if (*c >= 'a' && *c <= 'z') *c = static_cast<char>(*c - 'a' + 'A');
   }
-  return std::string(buf, end);
+  out.append(buf, end);
+}
+
+// A whole number's digits, appended.
+template <class Int>
+void AppendWhole(std::string& out, Int n) {
+  char buf[24];
+  out.append(buf, std::to_chars(buf, buf + sizeof buf, n).ptr);
 }
 
 }  // namespace
 
-std::string TextOf32(float x) {
-  if (x == 0.0f) return "0";
+void AppendTextOf32(std::string& out, float x) {
+  if (x == 0.0f) {
+    out += '0';
+    return;
+  }
   // A whole number of at most seven digits is its own seven-digit text (the chart's labels, as a rule).
-  if (std::fabs(x) < 1e7f && std::trunc(x) == x) {
-    char buf[16];
-    return std::string(buf, std::to_chars(buf, buf + sizeof buf, static_cast<int32_t>(x)).ptr);
-  }
+  if (std::fabs(x) < 1e7f && std::trunc(x) == x) return AppendWhole(out, static_cast<int32_t>(x));
   if (std::isfinite(x)) {
-    std::string plain = PlainSevenDigits(std::fabs(static_cast<double>(x)));
-    if (!plain.empty()) return x < 0.0f ? "-" + plain : plain;
+    const std::size_t before = out.size();
+    if (x < 0.0f) out += '-';
+    if (AppendPlainSevenDigits(out, std::fabs(static_cast<double>(x)))) return;
+    out.resize(before);
   }
-  return GeneralText(static_cast<double>(x), 7);
+  AppendGeneralText(out, static_cast<double>(x), 7);
+}
+
+void AppendTextOf64(std::string& out, double x) {
+  if (x == 0.0) {
+    out += '0';
+    return;
+  }
+  // A whole number of at most fifteen digits is its own %.15G (the chart's labels, as a rule).
+  if (std::fabs(x) < 1e15 && std::trunc(x) == x) return AppendWhole(out, static_cast<int64_t>(x));
+  AppendGeneralText(out, x, 15);
+}
+
+std::string TextOf32(float x) {
+  std::string out;
+  AppendTextOf32(out, x);
+  return out;
 }
 
 std::string TextOf64(double x) {
-  if (x == 0.0) return "0";
-  // A whole number of at most fifteen digits is its own %.15G (the chart's labels, as a rule).
-  if (std::fabs(x) < 1e15 && std::trunc(x) == x) return std::to_string(static_cast<int64_t>(x));
-  return GeneralText(x, 15);
+  std::string out;
+  AppendTextOf64(out, x);
+  return out;
 }
 
 std::string Fmt(double x, std::string_view pattern) {
@@ -345,7 +370,10 @@ std::string Fmt(double x, std::string_view pattern) {
 }
 
 std::string Num(float x) {
-  return (x < 0.0f ? "-" : " ") + TextOf32(std::fabs(x)) + " ";
+  std::string out(1, x < 0.0f ? '-' : ' ');
+  AppendTextOf32(out, std::fabs(x));
+  out += ' ';
+  return out;
 }
 
 std::string Num(int16_t x) {

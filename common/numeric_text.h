@@ -27,6 +27,9 @@ std::optional<int16_t> RoundHalfEven(double x);
 std::string TextOf32(float x);
 // The same for a 64-bit real with 15 significant digits.
 std::string TextOf64(double x);
+// The same texts appended to out (a label composed in place).
+void AppendTextOf32(std::string& out, float x);
+void AppendTextOf64(std::string& out, double x);
 
 // Fixed pattern "0.0" … "0.00000" or "00": rounds the exact value at the last shown digit, ties away
 // from zero; a negative value that rounds to zero keeps its minus ("-0.00"); negative zero gives "0.00".

@@ -2,6 +2,7 @@
 // load torque, from almost no load up to 70 % of the starting torque. Every curve is scaled to its
 // own largest value, so the points are all computed first and drawn afterwards.
 #include <cmath>
+#include <optional>
 
 #include "common/numeric_text.h"
 #include "engine/design_engine.h"
@@ -20,17 +21,15 @@ constexpr Rgb kLightCyan{0, 255, 255};
 constexpr int kListSize = 160;  // positions 0..159; position 0 stays empty
 constexpr int kDrawnPoints = 150;
 
-// A printed number: its sign place (blank, or the minus) and then its default text.
-std::string Signed64(R v) {
-  std::string text(v.v() < 0 ? 0 : 1, ' ');
-  text += TextOf64(v.v());
-  return text;
+// A printed number: its sign place (blank, or the minus) and then its default text, in text.
+void Signed64(std::string& text, R v) {
+  text.assign(v.v() < 0 ? 0 : 1, ' ');
+  AppendTextOf64(text, v.v());
 }
-std::string Signed32(R v) {
+void Signed32(std::string& text, R v) {
   const float f = F32(v);
-  std::string text(f < 0 ? 0 : 1, ' ');
-  text += TextOf32(f);
-  return text;
+  text.assign(f < 0 ? 0 : 1, ' ');
+  AppendTextOf32(text, f);
 }
 
 // Output power and current labels: cut to two, one or no decimals by the size of the maximum.
@@ -91,9 +90,18 @@ void DesignEngine::SweepTorque(ChartSweep& w) {
   // Just above zero: a torque of exactly 0 would stand for the rated torque.
   Step([&] { Set(d.T2, R(1e-7)); });
   chartPoints_.clear();
+  // The rated torque stays as it is along the sweep, so it is formed once for the points' test (one
+  // at the rated torque recomputes the design constants, as every rated point does).
+  std::optional<float> ratedTorque;
+  Step([&] { ratedTorque = F32(RatedTorque()); });
+  ratedPoint_ = {};
   while (w.tStep < 0 ? d.T2 >= w.tEnd : d.T2 <= w.tEnd) {
     Yield();
-    CalcPerformancePoint();
+    if (d.T2 == 0.0f) {
+      CalcPerformancePoint();  // a torque of 0 stands for the rated one
+    } else {
+      CalcPointAt(ratedTorque == d.T2);
+    }
     if (d.eta > w.etaMax) w.etaMax = d.eta;
     if (d.AJ > w.ajMax) w.ajMax = d.AJ;
     if (d.n > w.nMax) w.nMax = d.n;
@@ -118,6 +126,7 @@ void DesignEngine::SweepTorque(ChartSweep& w) {
 void DesignEngine::DrawTorqueAxisLabels() {
   OutputSurface& s = Surface();
   const float tst = d_.Tst;
+  std::string text;
   for (int x = 0; x <= 100; x += 10) {
     s.SetForeColor(kBlack);
     s.Line(x, 0, x, -3);
@@ -134,7 +143,8 @@ void DesignEngine::DrawTorqueAxisLabels() {
       } else {
         label = Floor(R(0.7) * tst * x / 100);
       }
-      s.Print(Signed64(label), true);
+      Signed64(text, label);
+      s.Print(text, true);
     });
   }
 }
@@ -146,13 +156,14 @@ void DesignEngine::DrawGridAndValueLabels(const ChartSweep& w) {
   // its neighbour. Labels that fit keep the picture box's 9-point font and their place.
   constexpr double kLabelPoints = 9;
   constexpr double kGap = 0.5;  // user units kept free before the next column
+  std::string text;  // one label's text, composed anew for each
   auto tick = [&](Rgb color, double axis, double labelX, double nextX, int y, auto label) {
     s.SetForeColor(color);
     s.Line(axis, y, axis - 2, y);
     s.SetCurrentX(labelX);
     s.SetCurrentY(y);
     Step([&] {
-      const std::string text = label();
+      label();
       const double room = nextX - labelX - kGap;
       const double width = s.TextWidth(text);
       const bool shrink = std::isfinite(width) && width > room;
@@ -169,12 +180,12 @@ void DesignEngine::DrawGridAndValueLabels(const ChartSweep& w) {
     // Each label runs at most to the next column's labels; the efficiency labels up to the plot.
     tick(kBlack, 0, -9, 0.5, y, [&] {
       const R e = Floor(R(w.etaMax) * y * 10) / 10;  // efficiency in percent, one decimal
-      return Signed64(Floor(e + 0.5));
+      Signed64(text, Floor(e + 0.5));
     });
-    tick(kDarkRed, -10, -19, -9, y, [&] { return Signed32(CutByMaximum(w.p2Max, y)); });
-    tick(kLightMagenta, -20, -29, -19, y, [&] { return Signed32(Floor(R(w.ajMax) * y / 100)); });
-    tick(kLightBlue, -30, -39, -29, y, [&] { return Signed32(Floor(R(w.nMax) * y / 100)); });
-    tick(kBrightRed, -40, -51, -39, y, [&] { return Signed32(CutByMaximum(w.iMax, y)); });
+    tick(kDarkRed, -10, -19, -9, y, [&] { Signed32(text, CutByMaximum(w.p2Max, y)); });
+    tick(kLightMagenta, -20, -29, -19, y, [&] { Signed32(text, Floor(R(w.ajMax) * y / 100)); });
+    tick(kLightBlue, -30, -39, -29, y, [&] { Signed32(text, Floor(R(w.nMax) * y / 100)); });
+    tick(kBrightRed, -40, -51, -39, y, [&] { Signed32(text, CutByMaximum(w.iMax, y)); });
   }
 }
 

@@ -33,10 +33,8 @@ inline R operator+(R a, R b) { return Checked(a.v() + b.v()); }
 inline R operator-(R a, R b) { return Checked(a.v() - b.v()); }
 inline R operator-(R a) { return R(-a.v()); }
 inline R operator*(R a, R b) { return Checked(a.v() * b.v()); }
-inline R operator/(R a, R b) {
-  if (b.v() == 0.0) throw StepFailure{};
-  return Checked(a.v() / b.v());
-}
+// A zero divisor needs no test of its own: it gives an infinity or NaN, which Checked refuses.
+inline R operator/(R a, R b) { return Checked(a.v() / b.v()); }
 inline bool operator<(R a, R b) { return a.v() < b.v(); }
 inline bool operator>(R a, R b) { return a.v() > b.v(); }
 inline bool operator<=(R a, R b) { return a.v() <= b.v(); }

@@ -118,9 +118,12 @@ class DesignEngine {
     field = value;
     Touch(&field);
   }
-  // (Inline: every formula step ends here, a chart's sweep some thousands of times.)
+  // (Inline: every formula step ends here, a chart's sweep some thousands of times.) A field set
+  // again is marked already: only reading the mark then keeps the steps of a sweep from waiting on
+  // one another's stores to the same word of marks.
   void Touch(const void* field) {
-    touched_[static_cast<std::size_t>(static_cast<const char*>(field) - reinterpret_cast<const char*>(&d_))] = true;
+    const auto at = static_cast<std::size_t>(static_cast<const char*>(field) - reinterpret_cast<const char*>(&d_));
+    if (!touched_[at]) [[unlikely]] touched_[at] = true;
   }
 
   // Box texts through the field port.
@@ -160,6 +163,7 @@ class DesignEngine {
   // Helpers of the winding, performance point, sheet, chosen torque and chart.
   // (sheet and chart helpers: declared here)
   void CalcDesignConstants();                   // the one-time part of a performance point
+  void CalcPointAt(bool rated);  // the point at T2 (not 0), rated or not as its torque is
   void CalcPointQuantities();
   R SpeedAt(float current) const;
   bool Consistent() const { return runModel_ == CalcModel::Consistent; }

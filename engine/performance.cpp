@@ -18,6 +18,10 @@ void DesignEngine::CalcPerformancePoint() {
   if (d.T2 == 0.0f) ratedPoint_.torqueFormed = Step([&] { Set(d.T2, RatedTorque()); });
   bool rated = false;
   Step([&] { rated = R(d.T2) == Round32(RatedTorque()); });
+  CalcPointAt(rated);
+}
+
+void DesignEngine::CalcPointAt(bool rated) {
   if (rated) CalcDesignConstants();
   CalcPointQuantities();
   if (rated) rated_ = d_;

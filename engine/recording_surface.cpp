@@ -18,13 +18,24 @@ std::string ColorText(Rgb c) {
 
 }  // namespace
 
-void RecordingSurface::GrowOps() { ops_.resize(std::max<std::size_t>(256, 2 * ops_.size())); }
+void RecordingSurface::GrowOps(std::size_t more) {
+  ops_.resize(std::max<std::size_t>({256, 2 * ops_.size(), count_ + more}));
+}
 
 void RecordingSurface::Clear() {
   lines_.clear();
-  open_ = {};
   lineOpen_ = false;
+  linesFrom_ = printed_.size();
   Record(SurfaceOp::Kind::Clear);
+}
+
+void RecordingSurface::ForgetOps() {
+  count_ = 0;
+  // The lines' texts stay, at the front.
+  printed_.erase(0, linesFrom_);
+  for (LineAt& line : lines_) line.at -= linesFrom_;
+  open_.at -= std::min(open_.at, linesFrom_);
+  linesFrom_ = 0;
 }
 
 void RecordingSurface::SetForeColor(Rgb c) {
@@ -33,21 +44,19 @@ void RecordingSurface::SetForeColor(Rgb c) {
 }
 
 void RecordingSurface::Print(std::string_view text, bool endLine) {
-  if (!lineOpen_ && endLine) {
-    lines_.push_back({std::string(text), fore_});  // a line in one piece, as a chart's labels are
-  } else {
-    if (!lineOpen_) open_ = {std::string(), fore_};
-    open_.text += text;
-    lineOpen_ = !endLine;
-    if (endLine) {
-      lines_.push_back(std::move(open_));
-      open_ = {};
-    }
-  }
-  SurfaceOp& op = Record(SurfaceOp::Kind::Print);
-  op.textAt = static_cast<uint32_t>(printed_.size());
-  op.textSize = static_cast<uint32_t>(text.size());
+  const std::size_t at = printed_.size();
   printed_ += text;
+  if (!lineOpen_) {  // a line takes the colour of its first piece (set field by field: an
+    open_.at = at;   // aggregate built on the stack and copied over stalls on the copy)
+    open_.size = 0;
+    open_.color = fore_;
+  }
+  open_.size += text.size();
+  lineOpen_ = !endLine;
+  if (endLine) lines_.push_back(open_);
+  SurfaceOp& op = Record(SurfaceOp::Kind::Print);
+  op.textAt = static_cast<uint32_t>(at);
+  op.textSize = static_cast<uint32_t>(text.size());
   op.endLine = endLine;
   op.color = fore_;
 }
@@ -69,11 +78,17 @@ void RecordingSurface::Line(double x1, double y1, double x2, double y2) {
 }
 
 void RecordingSurface::Dot(double x, double y, Rgb c) {
-  Record(SurfaceOp::Kind::Dot, x, y).color = c;
+  const DotAt dot{x, y, c};
+  RecordingSurface::Dots(std::span(&dot, 1));
 }
 
 void RecordingSurface::Dots(std::span<const DotAt> dots) {
-  for (const DotAt& d : dots) RecordingSurface::Dot(d.x, d.y, d.color);  // no virtual call a dot
+  // Room for all first, then written one after another and counted once: no virtual call and no
+  // update of the count a dot.
+  if (ops_.size() - count_ < dots.size()) GrowOps(dots.size());
+  SurfaceOp* op = ops_.data() + count_;
+  for (const DotAt& d : dots) *op++ = SurfaceOp{SurfaceOp::Kind::Dot, false, d.color, 0, 0, d.x, d.y, 0, 0};
+  count_ += dots.size();
 }
 
 double RecordingSurface::TextWidth(std::string_view text) const {
@@ -92,8 +107,10 @@ void RecordingSurface::SetCurrentY(double y) { Record(SurfaceOp::Kind::CurrentY,
 void RecordingSurface::SetFontSize(double points) { Record(SurfaceOp::Kind::FontSize, points); }
 
 std::vector<PrintedLine> RecordingSurface::Lines() const {
-  std::vector<PrintedLine> all = lines_;
-  if (lineOpen_) all.push_back(open_);
+  std::vector<PrintedLine> all;
+  all.reserve(lines_.size() + 1);
+  for (const LineAt& line : lines_) all.push_back({printed_.substr(line.at, line.size), line.color});
+  if (lineOpen_) all.push_back({printed_.substr(open_.at, open_.size), open_.color});
   return all;
 }
 

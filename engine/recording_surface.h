@@ -71,10 +71,7 @@ class RecordingSurface : public OutputSurface {
     return std::string_view(printed_).substr(op.textAt, op.textSize);
   }
   // Forgets the operations (not the lines, which Clear forgets), keeping their room for the next.
-  void ForgetOps() {
-    count_ = 0;
-    printed_.clear();
-  }
+  void ForgetOps();
   // Width of one column of text in user units: ASCII counts one column, other characters two.
   double columnWidth = 1.0;
 
@@ -87,7 +84,7 @@ class RecordingSurface : public OutputSurface {
     return op;
   }
 
-  void GrowOps();
+  void GrowOps(std::size_t more = 1);  // room for at least `more` operations beyond count_
 
   // The operations are the first count_ of ops_; the rest is room kept from before, so that a
   // recording overwrites it without constructing anything.
@@ -95,9 +92,16 @@ class RecordingSurface : public OutputSurface {
   std::size_t count_ = 0;
   std::string printed_;  // the texts of the Print operations, one after another
   Rgb fore_;
-  std::vector<PrintedLine> lines_;
-  PrintedLine open_;
+  // A line is the texts of consecutive prints, so it is a stretch of printed_ (kept there until
+  // Clear, also when the operations are forgotten).
+  struct LineAt {
+    std::size_t at = 0, size = 0;
+    Rgb color;
+  };
+  std::vector<LineAt> lines_;
+  LineAt open_;
   bool lineOpen_ = false;
+  std::size_t linesFrom_ = 0;  // where in printed_ the lines since the last Clear begin
 };
 
 }  // namespace tessavar

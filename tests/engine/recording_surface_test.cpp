@@ -21,6 +21,28 @@ TEST(RecordingSurface, SummaryMarksEachColourChangeAndForgetsClearedText) {
   EXPECT_EQ(s.Ops().size(), 10u);  // the cleared print is still an operation
 }
 
+// Forgetting the operations keeps the lines since the last Clear, an open one too, and the next
+// prints read back as their own.
+TEST(RecordingSurface, ForgettingOperationsKeepsTheLines) {
+  RecordingSurface s;
+  s.Print("before", true);
+  s.Clear();
+  s.Print("kept", true);
+  s.Print("op", false);
+  s.ForgetOps();
+  EXPECT_TRUE(s.Ops().empty());
+  s.Print("en", true);
+  s.Print("new", true);
+  ASSERT_EQ(s.Ops().size(), 2u);
+  EXPECT_EQ(s.TextOf(s.Ops()[0]), "en");
+  EXPECT_EQ(s.TextOf(s.Ops()[1]), "new");
+  EXPECT_EQ(s.LineTexts(), (std::vector<std::string>{"kept", "open", "new"}));
+  s.ForgetOps();
+  s.Clear();
+  s.Print("x", false);
+  EXPECT_EQ(s.LineTexts(), std::vector<std::string>{"x"});
+}
+
 TEST(FileSheetPort, ReadAllCreatesMissingFileAndDecodesGbk) {
   TempFolder folder;
   FileSheetPort files(folder.path);
