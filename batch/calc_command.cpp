@@ -37,12 +37,12 @@ void Write(std::FILE* f, const std::string& bytes) { std::fwrite(bytes.data(), 1
 
 // The library of the run: --materials FILE, else the shipped one; a message on error.
 std::shared_ptr<const MaterialLibrary> LoadMaterials(const CliArgs& cli) {
-  const MaterialsParse parsed = ReadMaterialsFile(cli.materialsPath.empty() ? ShippedMaterialsPath() : cli.materialsPath);
+  MaterialsParse parsed = ReadMaterialsFile(cli.materialsPath.empty() ? ShippedMaterialsPath() : cli.materialsPath);
   if (!parsed.library) {
     std::fprintf(stderr, "tessavar-calc: %s\n", parsed.error.c_str());
     return nullptr;
   }
-  return std::make_shared<const MaterialLibrary>(*parsed.library);
+  return std::make_shared<const MaterialLibrary>(std::move(*parsed.library));
 }
 
 // Gives the design the library and applies the grades it names; false (message written) when one

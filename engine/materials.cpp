@@ -356,6 +356,8 @@ CurveParse ParseCurve(std::string_view text) {
   };
   double lastH = -std::numeric_limits<double>::infinity();
   std::size_t n = 0;
+  // Room for every segment at once (each has one or two colons), not grown segment by segment.
+  out.curve.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), ':')));
   // Blanks between segments (a plain test: find_first_of with a set looks up every character).
   const auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
   for (std::size_t start = 0;;) {

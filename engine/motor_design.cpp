@@ -45,6 +45,10 @@ constexpr std::string_view DumpName(std::string_view member) {
 
 std::vector<FieldInfo> BuildFieldTable() {
   std::vector<FieldInfo> t;
+#define TESSAVAR_COUNT(name, unit) +1
+  t.reserve(0 TESSAVAR_REAL_FIELDS(TESSAVAR_COUNT) TESSAVAR_INT16_FIELDS(TESSAVAR_COUNT)
+                TESSAVAR_TEXT_FIELDS(TESSAVAR_COUNT) + 3);  // and the three options below
+#undef TESSAVAR_COUNT
 #define TESSAVAR_ROW(name, unit) t.push_back({DumpName(#name), unit, &MotorDesign::name});
   TESSAVAR_REAL_FIELDS(TESSAVAR_ROW)
   TESSAVAR_INT16_FIELDS(TESSAVAR_ROW)
