@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include "windows/platform/accessibility.h"
+#include "windows/platform/program_folder.h"
 
 namespace {
 
@@ -41,6 +42,7 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   QApplication::setApplicationName("Tessavar");
+  tessavar::UseChineseFontThroughout();  // as the program does
   tessavar::InstallAccessibility();
   ::testing::InitGoogleTest(&argc, argv);
   // Appended after the result printer, so it runs before the printer reports the test's end.

@@ -14,6 +14,7 @@
 #include <QMouseEvent>
 #include <QStatusBar>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -25,6 +26,7 @@
 #include "common/gbk_text.h"
 #include "windows/platform/calculator.h"
 #include "windows/platform/printing.h"
+#include "windows/platform/program_folder.h"
 #include "tests/doubles/scripted_dialogs.h"
 #include "windows/shell/mfrm.h"
 
@@ -99,6 +101,18 @@ TEST_F(MFrmTest, MenusWithHiddenItemsAndShortcuts) {
   QSignalSpy requested(&window, &MFrm::materialsRequested);
   materials->trigger();
   EXPECT_EQ(requested.count(), 1);
+}
+
+// Menus and message boxes are drawn in the face of the windows (one Chinese face for the program).
+TEST_F(MFrmTest, MenusAndMessageBoxesUseTheWindowsFace) {
+  const QString face = ChineseFont(9).family();
+  EXPECT_EQ(window.menuBar()->font().family(), face);
+  auto* file = window.findChild<QMenu*>("MnuFile");
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(file->font().family(), face);
+  QMessageBox box(QMessageBox::NoIcon, QStringLiteral("标题"), QStringLiteral("文字"));
+  EXPECT_EQ(box.font().family(), face);
+  EXPECT_EQ(box.font().pointSizeF(), 9.0);
 }
 
 TEST_F(MFrmTest, ToolbarShowsNineButtonsWithCaptionsAndTips) {

@@ -1,5 +1,6 @@
 #include "windows/platform/program_folder.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -30,5 +31,7 @@ QFont ChineseFont(double points) {
   font.setPointSizeF(points);
   return font;
 }
+
+void UseChineseFontThroughout() { QApplication::setFont(ChineseFont(9)); }
 
 }  // namespace tessavar

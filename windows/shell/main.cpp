@@ -11,6 +11,7 @@
 #include "common/version.h"
 
 #include "windows/platform/accessibility.h"
+#include "windows/platform/program_folder.h"
 #include "windows/platform/qt_dialogs.h"
 #include "windows/platform/qt_translations.h"
 #include "windows/platform/single_instance.h"
@@ -82,6 +83,7 @@ int main(int argc, char** argv) {
     return designFile.isEmpty() ? 0 : 1;
   }
 
+  tessavar::UseChineseFontThroughout();
   tessavar::InstallAccessibility();
   tessavar::QtDialogs dialogs;
   tessavar::Workbench workbench(dialogs);
