@@ -92,8 +92,7 @@ void DesignEngine::SweepTorque(ChartSweep& w) {
   chartPoints_.clear();
   // The rated torque stays as it is along the sweep, so it is formed once for the points' test (one
   // at the rated torque recomputes the design constants, as every rated point does).
-  std::optional<float> ratedTorque;
-  Step([&] { ratedTorque = F32(RatedTorque()); });
+  const std::optional<float> ratedTorque = RatedTorque32();
   ratedPoint_ = {};
   while (w.tStep < 0 ? d.T2 >= w.tEnd : d.T2 <= w.tEnd) {
     Yield();

@@ -168,6 +168,7 @@ class DesignEngine {
   R SpeedAt(float current) const;
   bool Consistent() const { return runModel_ == CalcModel::Consistent; }
   R RatedTorque() const;  // the rated torque from P2n and Nn by the model's conversion
+  std::optional<float> RatedTorque32();  // as a point's torque holds it; none when it cannot be formed
   void CalcPointLosses();  // kT/kE-free part of the power balance at the point just computed
   void WriteModelBlock();
   std::string_view FluxUnit() const;  // the consistent sheet's constants, flux densities and balance

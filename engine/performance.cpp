@@ -16,9 +16,13 @@ void DesignEngine::CalcPerformancePoint() {
   auto& d = d_;
   ratedPoint_ = {};
   if (d.T2 == 0.0f) ratedPoint_.torqueFormed = Step([&] { Set(d.T2, RatedTorque()); });
-  bool rated = false;
-  Step([&] { rated = R(d.T2) == Round32(RatedTorque()); });
-  CalcPointAt(rated);
+  CalcPointAt(RatedTorque32() == d.T2);
+}
+
+std::optional<float> DesignEngine::RatedTorque32() {
+  std::optional<float> torque;
+  Step([&] { torque = F32(RatedTorque()); });
+  return torque;
 }
 
 void DesignEngine::CalcPointAt(bool rated) {

@@ -34,7 +34,7 @@ void RecordingSurface::ForgetOps() {
   // The lines' texts stay, at the front.
   printed_.erase(0, linesFrom_);
   for (LineAt& line : lines_) line.at -= linesFrom_;
-  open_.at -= std::min(open_.at, linesFrom_);
+  if (lineOpen_) open_.at -= linesFrom_;
   linesFrom_ = 0;
 }
 
